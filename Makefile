@@ -1,0 +1,49 @@
+# The front door: every target installs the missing Debian packages first.
+#   make test        build and run the whole test suite
+#   make play        build and run the player
+#   make test-asan   the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
+#   make fuzz        build the libFuzzer targets (clang); make fuzz-run runs each for FUZZ_SECONDS
+#   make format      format the sources; make format-check fails on unformatted sources
+WERROR ?= OFF
+FUZZ_SECONDS ?= 60
+JOBS ?= $(shell nproc)
+CMAKE_COMMON = -G Ninja -DLUMO_WERROR=$(WERROR)
+SOURCE_DIRS = platform player graph document nodes shaders render timeline tests bench tools
+
+.PHONY: deps build test test-asan fuzz fuzz-run play format format-check clean
+
+deps:
+	@tools/install-deps.sh
+
+build: deps
+	cmake -S . -B build $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS)
+
+test: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+test-asan: deps
+	cmake -S . -B build-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DLUMO_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+
+fuzz-run: fuzz
+	tools/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+play: build
+	./build/lumo-player --help
+
+format: deps
+	find $(SOURCE_DIRS) -name '*.cpp' -o -name '*.h' | xargs -r clang-format -i
+
+format-check: deps
+	find $(SOURCE_DIRS) -name '*.cpp' -o -name '*.h' | xargs -r clang-format --dry-run --Werror
+
+clean:
+	rm -rf build build-asan build-fuzz

@@ -1,0 +1,31 @@
+#include "graph/NodeRegistry.h"
+
+NodeRegistry& GetRegistry() {
+    static NodeRegistry registry;
+    return registry;
+}
+
+void NodeRegistry::Register(const NodeClass* descriptor, std::type_index nodeClass) {
+    byName[descriptor->name] = descriptor;
+    byType[nodeClass] = descriptor;
+}
+
+const NodeClass* NodeRegistry::FindByName(std::string_view name) const {
+    auto entry = byName.find(std::string(name));
+    return entry == byName.end() ? nullptr : entry->second;
+}
+
+const NodeClass* NodeRegistry::FindByType(const Node& node) const {
+    auto entry = byType.find(typeid(node));
+    return entry == byType.end() ? nullptr : entry->second;
+}
+
+std::string DescribeNode(const Node& node) {
+    if (!node.GetName().empty()) {
+        return node.GetName();
+    }
+    if (const NodeClass* nodeClass = GetRegistry().FindByType(node)) {
+        return nodeClass->name;
+    }
+    return node.IsGhost() ? "Ghost" : "unnamed node";
+}

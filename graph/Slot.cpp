@@ -1,0 +1,133 @@
+#include "graph/Slot.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "player/Logger.h"
+
+namespace {
+
+// Destroying a node destroys its slots, which release what they hold, which may destroy further
+// nodes. Releasing through one worklist keeps a long chain of nodes from recursing once per node.
+// The worklist is never destroyed: nodes held by static objects are released at exit.
+void Release(NodePtr node) {
+    static auto* worklist = new std::vector<NodePtr>();
+    static bool releasing = false;
+    worklist->push_back(std::move(node));
+    if (releasing) {
+        return;
+    }
+    releasing = true;
+    while (!worklist->empty()) {
+        NodePtr next = std::move(worklist->back());
+        worklist->pop_back();
+        next.reset();
+    }
+    releasing = false;
+}
+
+}  // namespace
+
+Slot::Slot(Node* owner, SlotName name, bool multi, bool dependency, bool named, bool listed)
+    : multi(multi), owner(owner), name(std::move(name)) {
+    owner->AddSlot(this, dependency, named, listed);
+}
+
+Slot::~Slot() {
+    LeaveHeld();
+    for (NodePtr& node : connections) {
+        Leave(node.get());
+        Release(std::move(node));
+    }
+}
+
+bool Slot::Connect(const NodePtr& node) {
+    if (node && !Accepts(node)) {
+        return false;
+    }
+    if (multi) {
+        if (!node || std::find(connections.begin(), connections.end(), node) != connections.end()) {
+            return false;
+        }
+        connections.push_back(node);
+        node->AddDependant(this);
+        PostToOwner(node);
+        return true;
+    }
+    if (node == connection) {
+        return true;
+    }
+    LeaveHeld();
+    Hold(node);
+    PostToOwner(node);
+    return true;
+}
+
+void Slot::Disconnect(const NodePtr& node) {
+    if (!multi) {
+        DisconnectAll(true);
+        return;
+    }
+    auto entry = std::find(connections.begin(), connections.end(), node);
+    if (entry == connections.end()) {
+        Log(LogLevel::Error, u"[Slot::Disconnect():127]: ", "Node was not found.");
+        return;
+    }
+    NodePtr released = std::move(*entry);
+    connections.erase(entry);
+    Leave(released.get());
+    Release(std::move(released));
+    PostToOwner(node);
+}
+
+void Slot::DisconnectAll(bool notify) {
+    if (multi) {
+        std::vector<NodePtr> released = std::move(connections);
+        connections.clear();
+        for (NodePtr& node : released) {
+            Leave(node.get());
+            Release(std::move(node));
+        }
+    } else {
+        LeaveHeld();
+    }
+    if (notify) {
+        PostToOwner(nullptr);
+    }
+}
+
+bool Slot::Accepts(const NodePtr&) const {
+    return true;
+}
+
+bool Slot::AcceptsType(ValueType) const {
+    return true;
+}
+
+NodePtr Slot::GetNode() const {
+    return connection ? connection->Resolve() : nullptr;
+}
+
+void Slot::SetGhost(bool flag) {
+    ghost = flag;
+    owner->PostMessage(MessageType::SlotGhostChanged, this, nullptr);
+}
+
+void Slot::Hold(const NodePtr& node) {
+    connection = node;
+    if (node) {
+        node->AddDependant(this);
+    }
+}
+
+void Slot::LeaveHeld() {
+    if (connection) {
+        Leave(connection.get());
+        Release(std::move(connection));
+        connection = nullptr;
+    }
+}
+
+void Slot::PostToOwner(const NodePtr& sender) {
+    owner->PostMessage(MessageType::SlotConnectionChanged, this, sender);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "graph/Node.h"
+#include "graph/SlotName.h"
+
+// A connection point of a node, holding shared references to other nodes: one (`connection`)
+// or, for a multi slot, an ordered list without duplicates (`connections`). A slot is a member
+// of its owner (or an object its owner keeps) and points back to it by plain pointer. Whatever
+// changes the held nodes posts SlotConnectionChanged to the owner.
+class Slot {
+public:
+    // Registers the slot with `owner` (Node::AddSlot). `dependency`: Evaluate brings the held
+    // nodes up to date before the owner's Operate. `named`: documents address it by name.
+    // `listed`: traversals that list a document's nodes follow it.
+    Slot(Node* owner, SlotName name, bool multi, bool dependency, bool named, bool listed);
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+    // Lets go of every held node without sending a message.
+    virtual ~Slot();
+
+    // False when refused (not accepted; for a multi slot also null or already held).
+    virtual bool Connect(const NodePtr& node);
+    // Single slot: empties it whatever `node` is. Multi slot: drops the entry for `node`.
+    virtual void Disconnect(const NodePtr& node);
+    virtual void DisconnectAll(bool notify);
+    virtual bool Accepts(const NodePtr& node) const;
+    virtual bool AcceptsType(ValueType type) const;
+    // True when the slot holds only its own default value node.
+    virtual bool IsDefault() const { return false; }
+
+    // The held node resolved (a ghost gives the node behind it); null when empty or multi.
+    NodePtr GetNode() const;
+    const NodePtr& GetDirectNode() const { return connection; }
+    const std::vector<NodePtr>& GetNodes() const { return connections; }
+    size_t GetCount() const { return connections.size(); }
+
+    bool GetGhost() const { return ghost; }
+    // Posts SlotGhostChanged to the owner, even when the flag did not change.
+    void SetGhost(bool flag);
+
+    Node* GetOwner() const { return owner; }
+    const std::string& GetName() const { return *name; }
+    const SlotName& GetNameObject() const { return name; }
+    bool IsMulti() const { return multi; }
+
+protected:
+    // Single-slot building blocks for the connection rules of derived slots.
+    void Hold(const NodePtr& node);
+    void LeaveHeld();
+    void PostToOwner(const NodePtr& sender);
+
+private:
+    void Leave(Node* node) { node->RemoveDependant(this); }
+
+    bool multi;
+    Node* owner;
+    NodePtr connection;
+    std::vector<NodePtr> connections;
+    SlotName name;
+    bool ghost = false;
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <memory>
+
+#include "graph/TypedSlot.h"
+#include "graph/ValueNode.h"
+
+// A single slot that is never empty: it holds an accepted value node or its own default node.
+template <ValueType N>
+class ValueSlot : public TypedSlot<ValueNode<N>> {
+public:
+    using Type = ValueOf<N>;
+
+    // Every value slot is listed. The default is joined last; the post it makes is dropped
+    // while the owner is still being constructed.
+    ValueSlot(Node* owner, SlotName name, bool multi, bool dependency, bool named, float minimum,
+              float maximum)
+        : TypedSlot<ValueNode<N>>(owner, std::move(name), multi, dependency, named, true),
+          defaultNode(std::make_shared<StaticValueNode<N>>()),
+          minimum(minimum),
+          maximum(maximum) {
+        this->Hold(defaultNode);
+        this->PostToOwner(defaultNode);
+    }
+
+    // The current value. Falls back to the default when the held node resolves to no value
+    // node (a ghost that resolves to nothing), so reading a value slot never fails.
+    const Type* Get() const {
+        const NodePtr node = this->GetNode();
+        if (auto* value = dynamic_cast<ValueNode<N>*>(node.get())) {
+            return value->GetValue();
+        }
+        return defaultNode->GetValue();
+    }
+
+    const std::shared_ptr<StaticValueNode<N>>& GetDefault() const { return defaultNode; }
+    float GetMinimum() const { return minimum; }
+    float GetMaximum() const { return maximum; }
+
+    bool Connect(const NodePtr& node) override {
+        if (node == this->GetDirectNode()) {
+            return true;
+        }
+        if (node && !this->Accepts(node)) {
+            return false;
+        }
+        if (!node && IsDefault()) {
+            return true;
+        }
+        this->LeaveHeld();
+        this->Hold(node ? node : defaultNode);
+        this->PostToOwner(node);
+        return true;
+    }
+
+    // Returns to the default whatever `node` is.
+    void Disconnect(const NodePtr& node) override {
+        if (!IsDefault()) {
+            this->LeaveHeld();
+            this->Hold(defaultNode);
+            this->PostToOwner(node);
+        }
+    }
+
+    void DisconnectAll(bool notify) override {
+        if (!IsDefault()) {
+            this->LeaveHeld();
+            this->Hold(defaultNode);
+            if (notify) {
+                this->PostToOwner(nullptr);
+            }
+        }
+    }
+
+    bool AcceptsType(ValueType type) const override { return type == N; }
+    bool IsDefault() const override { return this->GetDirectNode() == defaultNode; }
+
+private:
+    std::shared_ptr<StaticValueNode<N>> defaultNode;
+    float minimum;  // stored, never enforced
+    float maximum;
+};
+
+// A value slot of a type chosen at run time; null for a type outside 0 to 7.
+std::unique_ptr<Slot> CreateValueSlot(ValueType type, Node* owner, SlotName name, bool multi,
+                                      bool dependency, bool named, float minimum, float maximum);

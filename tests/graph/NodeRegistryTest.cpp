@@ -1,0 +1,94 @@
+#include "graph/NodeRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include "graph/Slot.h"
+#include "graph/ValueNode.h"
+
+namespace {
+
+class RegistryTestNode : public Node {
+public:
+    RegistryTestNode() : input(this, inputName, false, true, true, true) {}
+    static inline const SlotName inputName = MakeSlotName("Input");
+    Slot input;
+};
+
+class DerivedFloatNode : public StaticValueNode<ValueType::Float> {};
+class UnregisteredFloatNode : public DerivedFloatNode {};
+
+class NodeClass_RegistryTestNode final : public RegisteredNodeClass<RegistryTestNode> {
+public:
+    NodeClass_RegistryTestNode() : RegisteredNodeClass("Registry Test") {}
+};
+class NodeClass_DerivedFloatNode final : public RegisteredNodeClass<DerivedFloatNode> {
+public:
+    NodeClass_DerivedFloatNode() : RegisteredNodeClass("Derived Float") {}
+};
+const NodeClass_RegistryTestNode registryTestClass;
+const NodeClass_DerivedFloatNode derivedFloatClass;
+
+TEST(NodeRegistry, FindsTheValueClassesByExactName) {
+    const char* names[] = {"Float", "Vec2", "Vec3", "Vec4", "Uint", "Matrix", "String", "Texture"};
+    for (int t = 0; t < kValueTypeCount; ++t) {
+        const NodeClass* nodeClass = GetRegistry().FindByName(names[t]);
+        ASSERT_NE(nodeClass, nullptr) << names[t];
+        EXPECT_EQ(nodeClass->name, names[t]);
+        NodePtr node = nodeClass->Create();
+        EXPECT_EQ(node->GetValueType(), static_cast<ValueType>(t));
+        EXPECT_EQ(node->Resolve(), node);  // already owned
+        EXPECT_EQ(GetRegistry().FindByType(*node), nodeClass);
+    }
+    for (const char* unknown : {"float", "FLOAT", "Float ", "", "Ghost"}) {
+        EXPECT_EQ(GetRegistry().FindByName(unknown), nullptr) << unknown;
+    }
+}
+
+TEST(NodeRegistry, CreatedFloatHoldsZero) {
+    NodePtr node = GetRegistry().FindByName("Float")->Create();
+    auto* value = dynamic_cast<StaticValueNode<ValueType::Float>*>(node.get());
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(*value->GetValue(), 0.0f);
+    EXPECT_TRUE(node->GetDependants().empty());
+}
+
+TEST(NodeRegistry, FindByTypeMatchesTheExactClassOnly) {
+    DerivedFloatNode derived;
+    UnregisteredFloatNode unregistered;
+    EXPECT_EQ(GetRegistry().FindByType(derived), &derivedFloatClass);
+    EXPECT_EQ(GetRegistry().FindByType(unregistered), nullptr);
+    EXPECT_EQ(GetRegistry().FindByType(Node()), nullptr);
+}
+
+TEST(NodeRegistry, NodesOfOneClassShareTheirSlotNameObjects) {
+    NodePtr first = registryTestClass.Create();
+    NodePtr second = registryTestClass.Create();
+    ASSERT_NE(first, second);
+    Slot* firstInput = first->FindSlot("Input");
+    Slot* secondInput = second->FindSlot("Input");
+    ASSERT_TRUE(firstInput && secondInput);
+    EXPECT_NE(firstInput, secondInput);
+    EXPECT_EQ(firstInput->GetNameObject(), secondInput->GetNameObject());
+}
+
+TEST(NodeRegistry, TheLastRegistrationOfANameWins) {
+    NodeRegistry registry;
+    registry.Register(&registryTestClass, typeid(RegistryTestNode));
+    class Replacement final : public NodeClass {
+    public:
+        Replacement() : NodeClass("Registry Test") {}
+        NodePtr Create() const override { return nullptr; }
+    } replacement;
+    registry.Register(&replacement, typeid(RegistryTestNode));
+    EXPECT_EQ(registry.FindByName("Registry Test"), &replacement);
+    EXPECT_EQ(registry.FindByType(RegistryTestNode()), &replacement);
+}
+
+TEST(DescribeNode, UsesTheNameThenTheClassName) {
+    NodePtr node = registryTestClass.Create();
+    EXPECT_EQ(DescribeNode(*node), "Registry Test");
+    node->SetName("mine");
+    EXPECT_EQ(DescribeNode(*node), "mine");
+}
+
+}  // namespace

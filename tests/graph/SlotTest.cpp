@@ -1,0 +1,215 @@
+#include "graph/Slot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "LogCapture.h"
+#include "ProbeNode.h"
+#include "graph/TypedSlot.h"
+
+namespace {
+
+using Received = ProbeNode::Received;
+
+size_t Occurrences(const Node& node, const Slot* slot) {
+    const auto& dependants = node.GetDependants();
+    return static_cast<size_t>(std::count(dependants.begin(), dependants.end(), slot));
+}
+
+struct SlotFixture : testing::Test {
+    std::shared_ptr<ProbeNode> owner = ProbeNode::Make("owner");
+    std::shared_ptr<ProbeNode> a = ProbeNode::Make("a");
+    std::shared_ptr<ProbeNode> b = ProbeNode::Make("b");
+    Slot& single = owner->AddSlot("single", false);
+    Slot& multi = owner->AddSlot("multi", true);
+
+    // SlotConnectionChanged messages the owner received, as (slot, sender) pairs.
+    std::vector<std::pair<Slot*, Node*>> ConnectionMessages() const {
+        std::vector<std::pair<Slot*, Node*>> messages;
+        for (const Received& message : owner->received) {
+            if (message.type == MessageType::SlotConnectionChanged) {
+                messages.emplace_back(message.slot, message.sender);
+            }
+        }
+        return messages;
+    }
+};
+
+TEST_F(SlotFixture, SingleSlotConnectReplacesAndReportsTheNewNode) {
+    EXPECT_TRUE(single.Connect(a));
+    EXPECT_TRUE(single.Connect(b));
+    EXPECT_EQ(single.GetNode(), b);
+    EXPECT_EQ(Occurrences(*a, &single), 0u);
+    EXPECT_EQ(Occurrences(*b, &single), 1u);
+    using Message = std::pair<Slot*, Node*>;
+    EXPECT_EQ(ConnectionMessages(), (std::vector<Message>{{&single, a.get()}, {&single, b.get()}}));
+}
+
+TEST_F(SlotFixture, SingleSlotConnectOfTheHeldNodeSendsNothing) {
+    single.Connect(a);
+    owner->received.clear();
+    EXPECT_TRUE(single.Connect(a));
+    EXPECT_TRUE(owner->received.empty());
+}
+
+TEST_F(SlotFixture, ConnectNullEmptiesASingleSlotAndReportsANullSender) {
+    single.Connect(a);
+    owner->received.clear();
+    EXPECT_TRUE(single.Connect(nullptr));
+    EXPECT_EQ(single.GetDirectNode(), nullptr);
+    EXPECT_EQ(ConnectionMessages(), (std::vector<std::pair<Slot*, Node*>>{{&single, nullptr}}));
+    owner->received.clear();
+    EXPECT_TRUE(single.Connect(nullptr));  // already empty
+    EXPECT_TRUE(owner->received.empty());
+}
+
+TEST_F(SlotFixture, DisconnectEmptiesASingleSlotWhateverTheArgument) {
+    single.Connect(a);
+    single.Disconnect(b);
+    EXPECT_EQ(single.GetDirectNode(), nullptr);
+    EXPECT_TRUE(a->GetDependants().empty());
+}
+
+TEST_F(SlotFixture, MultiSlotRefusesNullAndDuplicates) {
+    EXPECT_TRUE(multi.Connect(a));
+    EXPECT_FALSE(multi.Connect(a));
+    EXPECT_FALSE(multi.Connect(nullptr));
+    EXPECT_TRUE(multi.Connect(b));
+    EXPECT_EQ(multi.GetNodes(), (std::vector<NodePtr>{a, b}));
+    EXPECT_EQ(Occurrences(*a, &multi), 1u);
+    EXPECT_EQ(ConnectionMessages().size(), 2u);
+}
+
+TEST_F(SlotFixture, MultiSlotDisconnectDropsTheEntryOrLogsWhenAbsent) {
+    multi.Connect(a);
+    multi.Connect(b);
+    owner->received.clear();
+    LogCapture log;
+    multi.Disconnect(a);
+    EXPECT_EQ(multi.GetNodes(), std::vector<NodePtr>{b});
+    EXPECT_TRUE(a->GetDependants().empty());
+    EXPECT_EQ(ConnectionMessages(), (std::vector<std::pair<Slot*, Node*>>{{&multi, a.get()}}));
+
+    multi.Disconnect(a);
+    EXPECT_EQ(multi.GetNodes(), std::vector<NodePtr>{b});
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_EQ(log.Lines()[0].utf8, "[Slot::Disconnect():127]: Node was not found.");
+}
+
+TEST_F(SlotFixture, DisconnectAllSendsOneMessageOnlyWhenAskedTo) {
+    struct Case {
+        bool useMulti;
+        bool connectFirst;
+        bool notify;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {false, true, false, 0}, {false, true, true, 1}, {false, false, true, 1},
+        {true, true, false, 0},  {true, true, true, 1},  {true, false, true, 1},
+    };
+    for (const Case& test : cases) {
+        Slot& slot = test.useMulti ? multi : single;
+        if (test.connectFirst) {
+            slot.Connect(a);
+            slot.Connect(b);
+        }
+        owner->received.clear();
+        slot.DisconnectAll(test.notify);
+        EXPECT_EQ(ConnectionMessages().size(), test.messages);
+        EXPECT_EQ(slot.GetDirectNode(), nullptr);
+        EXPECT_EQ(slot.GetCount(), 0u);
+        EXPECT_TRUE(a->GetDependants().empty() && b->GetDependants().empty());
+    }
+}
+
+TEST_F(SlotFixture, SlotConnectionChangedTravelsDownstreamAsUpstreamConnectionChanged) {
+    auto downstream = ProbeNode::Make("downstream");
+    downstream->AddSlot("input", false).Connect(owner);
+    downstream->received.clear();
+    single.Connect(a);
+    EXPECT_EQ(downstream->CountReceived(MessageType::UpstreamConnectionChanged), 1u);
+}
+
+TEST_F(SlotFixture, SetGhostPostsEvenWhenTheFlagIsUnchanged) {
+    single.SetGhost(false);
+    single.SetGhost(true);
+    EXPECT_TRUE(single.GetGhost());
+    EXPECT_EQ(owner->CountReceived(MessageType::SlotGhostChanged), 2u);
+    EXPECT_EQ(owner->CountReceived(MessageType::UpstreamGhostChanged), 2u);
+}
+
+TEST(TypedSlot, JudgesANodeByWhatItResolvesTo) {
+    auto owner = ProbeNode::Make("owner");
+    TypedSlot<ProbeNode> slot(owner.get(), MakeSlotName("typed"), false, true, true, true);
+    auto standIn = std::make_shared<StandInNode>();
+
+    EXPECT_FALSE(slot.Connect(std::make_shared<Node>()));
+    EXPECT_FALSE(slot.Connect(standIn));  // resolves to nothing
+    standIn->target = ProbeNode::Make("target");
+    EXPECT_TRUE(slot.Connect(standIn));
+    EXPECT_EQ(slot.GetDirectNode(), standIn);
+    EXPECT_EQ(slot.GetNode(), standIn->target);
+    EXPECT_FALSE(slot.AcceptsType(ValueType::Float));
+}
+
+TEST(Slot, DestroyingAnOwnerReleasesWhatOnlyItHeldWithoutMessages) {
+    auto held = ProbeNode::Make("held");
+    std::weak_ptr<ProbeNode> heldAlive = held;
+    auto watcher = ProbeNode::Make("watcher");
+    auto owner = ProbeNode::Make("owner");
+    owner->AddSlot("input", false).Connect(held);
+    watcher->AddSlot("input", true).Connect(held);
+    held.reset();
+    watcher->received.clear();
+
+    owner.reset();
+    EXPECT_FALSE(heldAlive.expired());  // the watcher still holds it
+    EXPECT_EQ(heldAlive.lock()->GetDependants().size(), 1u);
+    EXPECT_TRUE(watcher->received.empty());
+    watcher.reset();
+    EXPECT_TRUE(heldAlive.expired());
+}
+
+TEST(Node, FindsNamedSlotsInRegistrationOrderAndReplacesBySharedName) {
+    auto node = std::make_shared<ProbeNode>();
+    const SlotName shared = MakeSlotName("shared");
+    Slot first(node.get(), shared, false, false, true, false);
+    Slot second(node.get(), MakeSlotName("color"), false, false, true, false);
+    Slot third(node.get(), MakeSlotName("color"), false, false, true, false);
+    EXPECT_EQ(node->FindSlot("color"), &second);  // equal text, other name object: first wins
+    Slot replacement(node.get(), shared, false, false, true, false);
+    EXPECT_EQ(node->FindSlot("shared"), &replacement);  // same name object: replaced
+    EXPECT_EQ(node->FindSlot("missing"), nullptr);
+    Slot unnamed(node.get(), MakeSlotName("hidden"), false, true, false, true);
+    EXPECT_EQ(node->FindSlot("hidden"), nullptr);
+    EXPECT_EQ(node->GetDependencySlots(), std::vector<Slot*>{&unnamed});
+    node->ClearSlotLists();
+    EXPECT_EQ(node->FindSlot("color"), nullptr);
+    EXPECT_TRUE(node->GetListedSlots().empty());
+}
+
+TEST(Node, NameAndTagPostNameChangedPositionIsFloored) {
+    auto node = std::make_shared<ProbeNode>();
+    auto downstream = ProbeNode::Make("downstream");
+    downstream->AddSlot("input", false).Connect(node);
+    downstream->received.clear();
+
+    node->SetName("renamed");
+    EXPECT_EQ(node->GetName(), "renamed");
+    EXPECT_EQ(node->CountReceived(MessageType::NameChanged), 1u);
+    EXPECT_TRUE(downstream->received.empty());
+
+    node->SetTag(42);
+    EXPECT_EQ(node->GetTag(), 42u);
+    EXPECT_EQ(node->CountReceived(MessageType::NameChanged), 2u);
+    EXPECT_EQ(downstream->CountReceived(MessageType::NameChanged), 1u);
+
+    node->SetPosition(2.7f, -1.2f);
+    EXPECT_EQ(node->GetPosition().x, 2.0f);
+    EXPECT_EQ(node->GetPosition().y, -2.0f);
+    EXPECT_EQ(node->CountReceived(MessageType::NameChanged), 2u);
+}
+
+}  // namespace

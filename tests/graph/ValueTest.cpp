@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ProbeNode.h"
+#include "graph/ValueNode.h"
+#include "graph/ValueSlot.h"
+
+namespace {
+
+template <ValueType N>
+std::shared_ptr<StaticValueNode<N>> MakeValue(const ValueOf<N>& value) {
+    auto node = std::make_shared<StaticValueNode<N>>();
+    node->SetValue(value);
+    return node;
+}
+
+struct ValueSlotFixture : testing::Test {
+    std::shared_ptr<ProbeNode> owner = ProbeNode::Make("owner");
+    ValueSlot<ValueType::Float>& slot = owner->AddValueSlot<ValueType::Float>("value");
+
+    void SetUp() override { owner->received.clear(); }
+};
+
+TEST(ValueSlot, FreshSlotsReadTheDefaultOfTheirType) {
+    auto owner = ProbeNode::Make("owner");
+    EXPECT_EQ(*owner->AddValueSlot<ValueType::Float>("f").Get(), 0.0f);
+    const Vec2 vec2 = *owner->AddValueSlot<ValueType::Vec2>("v2").Get();
+    EXPECT_TRUE(vec2.x == 0 && vec2.y == 0);
+    const Vec3 vec3 = *owner->AddValueSlot<ValueType::Vec3>("v3").Get();
+    EXPECT_TRUE(vec3.x == 0 && vec3.y == 0 && vec3.z == 0);
+    const Vec4 vec4 = *owner->AddValueSlot<ValueType::Vec4>("v4").Get();
+    EXPECT_TRUE(vec4.x == 0 && vec4.y == 0 && vec4.z == 0 && vec4.w == 0);
+    EXPECT_EQ(*owner->AddValueSlot<ValueType::Uint>("u").Get(), 0u);
+    const Matrix matrix = *owner->AddValueSlot<ValueType::Matrix>("m").Get();
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(matrix.m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;  // the identity
+    }
+    EXPECT_EQ(*owner->AddValueSlot<ValueType::String>("s").Get(), "");
+    EXPECT_EQ(*owner->AddValueSlot<ValueType::Texture>("t").Get(), nullptr);
+}
+
+TEST_F(ValueSlotFixture, RefusesAnotherValueTypeAndKeepsItsValue) {
+    slot.Connect(MakeValue<ValueType::Float>(2.0f));
+    owner->received.clear();
+    EXPECT_FALSE(slot.Connect(MakeValue<ValueType::Vec3>(Vec3{1, 2, 3})));
+    EXPECT_FALSE(slot.Connect(ProbeNode::Make("not a value")));
+    EXPECT_EQ(*slot.Get(), 2.0f);
+    EXPECT_TRUE(owner->received.empty());
+}
+
+TEST_F(ValueSlotFixture, ConnectNullRestoresTheDefaultWithANullSender) {
+    auto value = MakeValue<ValueType::Float>(5.0f);
+    slot.GetDefault()->SetValue(1.5f);
+    EXPECT_TRUE(slot.Connect(value));
+    EXPECT_EQ(*slot.Get(), 5.0f);
+    EXPECT_FALSE(slot.IsDefault());
+    owner->received.clear();
+
+    EXPECT_TRUE(slot.Connect(nullptr));
+    EXPECT_TRUE(slot.IsDefault());
+    EXPECT_EQ(*slot.Get(), 1.5f);  // the default node kept its value
+    EXPECT_TRUE(value->GetDependants().empty());
+    ASSERT_EQ(owner->CountReceived(MessageType::SlotConnectionChanged), 1u);
+    EXPECT_EQ(owner->received[0].sender, nullptr);
+
+    owner->received.clear();
+    EXPECT_TRUE(slot.Connect(nullptr));  // already on the default
+    EXPECT_TRUE(owner->received.empty());
+}
+
+TEST_F(ValueSlotFixture, ConnectOfTheHeldNodeQueuesNothing) {
+    auto value = MakeValue<ValueType::Float>(5.0f);
+    slot.Connect(value);
+    owner->received.clear();
+    EXPECT_TRUE(slot.Connect(value));
+    EXPECT_TRUE(owner->received.empty());
+    EXPECT_EQ(value->GetDependants().size(), 1u);
+}
+
+TEST_F(ValueSlotFixture, DisconnectReturnsToTheDefaultOnlyWhenAwayFromIt) {
+    struct Case {
+        bool connectFirst;
+        bool viaDisconnectAll;
+        bool notify;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {true, false, true, 1}, {false, false, true, 0}, {true, true, true, 1},
+        {true, true, false, 0}, {false, true, true, 0},
+    };
+    auto value = MakeValue<ValueType::Float>(5.0f);
+    for (const Case& test : cases) {
+        if (test.connectFirst) {
+            slot.Connect(value);
+        }
+        owner->received.clear();
+        if (test.viaDisconnectAll) {
+            slot.DisconnectAll(test.notify);
+        } else {
+            slot.Disconnect(nullptr);  // the argument is not compared
+        }
+        EXPECT_TRUE(slot.IsDefault());
+        EXPECT_EQ(owner->CountReceived(MessageType::SlotConnectionChanged), test.messages);
+    }
+}
+
+TEST_F(ValueSlotFixture, ReadsTheDefaultWhenTheHeldNodeResolvesToNothing) {
+    auto standIn = std::make_shared<StandInNode>();
+    standIn->target = MakeValue<ValueType::Float>(7.0f);
+    ASSERT_TRUE(slot.Connect(standIn));
+    EXPECT_EQ(*slot.Get(), 7.0f);
+    standIn->target = nullptr;
+    EXPECT_EQ(*slot.Get(), 0.0f);
+}
+
+TEST(ValueSlot, MadeOnALiveOwnerReportsItsDefault) {
+    auto owner = ProbeNode::Make("owner");
+    auto& slot = owner->AddValueSlot<ValueType::Vec2>("late");
+    ASSERT_EQ(owner->CountReceived(MessageType::SlotConnectionChanged), 1u);
+    EXPECT_EQ(owner->received[0].sender, slot.GetDefault().get());
+}
+
+TEST(ValueSlot, AcceptsExactlyItsOwnType) {
+    auto owner = ProbeNode::Make("owner");
+    TypedSlot<ProbeNode> plain(owner.get(), MakeSlotName("plain"), false, false, false, false);
+    std::vector<std::unique_ptr<Slot>> slots;  // registered with the owner: kept until the end
+    for (int t = 0; t < kValueTypeCount; ++t) {
+        slots.push_back(CreateValueSlot(static_cast<ValueType>(t), owner.get(), MakeSlotName("v"),
+                                        false, true, true, 0, 1));
+        const std::unique_ptr<Slot>& slot = slots.back();
+        ASSERT_NE(slot, nullptr);
+        EXPECT_TRUE(slot->IsDefault());
+        EXPECT_FALSE(plain.AcceptsType(static_cast<ValueType>(t)));
+        for (int other = 0; other < kValueTypeCount; ++other) {
+            EXPECT_EQ(slot->AcceptsType(static_cast<ValueType>(other)), t == other);
+            EXPECT_EQ(slot->Accepts(valuePrototypes[other]), t == other);
+        }
+    }
+}
+
+TEST(ValueSlot, CreateValueSlotRefusesTypesOutsideTheValues) {
+    auto owner = ProbeNode::Make("owner");
+    for (int t : {-1, 8, 9, 1000}) {
+        EXPECT_EQ(CreateValueSlot(static_cast<ValueType>(t), owner.get(), MakeSlotName("x"), false,
+                                  true, true, 0, 1),
+                  nullptr);
+    }
+    EXPECT_TRUE(owner->GetListedSlots().empty());
+}
+
+TEST(ValuePrototypes, CarryTheirTypeAndDefault) {
+    for (int t = 0; t < kValueTypeCount; ++t) {
+        EXPECT_EQ(valuePrototypes[t]->GetValueType(), static_cast<ValueType>(t));
+    }
+    auto* texture = dynamic_cast<StaticValueNode<ValueType::Texture>*>(valuePrototypes[7].get());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(*texture->GetValue(), nullptr);
+}
+
+// How many ValueChanged messages a dependant of `node` receives for `SetValue(value)`.
+template <ValueType N>
+size_t NotificationsFor(const ValueOf<N>& initial, const ValueOf<N>& value) {
+    auto node = MakeValue<N>(initial);
+    auto owner = ProbeNode::Make("owner");
+    owner->AddValueSlot<N>("in").Connect(node);
+    owner->received.clear();
+    node->SetValue(value);
+    return owner->CountReceived(MessageType::ValueChanged);
+}
+
+TEST(StaticValueNode, SetValueNotifiesOnlyRealChangesAndAlwaysForNaN) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(NotificationsFor<ValueType::Float>(1.0f, 1.0f), 0u);
+    EXPECT_EQ(NotificationsFor<ValueType::Float>(1.0f, 2.0f), 1u);
+    EXPECT_EQ(NotificationsFor<ValueType::Float>(nan, nan), 1u);
+    EXPECT_EQ(NotificationsFor<ValueType::Float>(0.0f, -0.0f), 0u);
+    EXPECT_EQ(NotificationsFor<ValueType::Vec3>(Vec3{1, 2, 3}, Vec3{1, 2, 3}), 0u);
+    EXPECT_EQ(NotificationsFor<ValueType::Vec3>(Vec3{1, 2, 3}, Vec3{1, 2, 4}), 1u);
+    EXPECT_EQ(NotificationsFor<ValueType::Vec4>(Vec4{1, 2, 3, nan}, Vec4{1, 2, 3, nan}), 1u);
+    EXPECT_EQ(NotificationsFor<ValueType::Uint>(7u, 7u), 0u);
+    Matrix changed;
+    changed.m[11] = 4.0f;
+    EXPECT_EQ(NotificationsFor<ValueType::Matrix>(Matrix{}, Matrix{}), 0u);
+    EXPECT_EQ(NotificationsFor<ValueType::Matrix>(Matrix{}, changed), 1u);
+    EXPECT_EQ(NotificationsFor<ValueType::String>(std::string("ab"), std::string("ab")), 0u);
+    EXPECT_EQ(NotificationsFor<ValueType::String>(std::string("ab"), std::string("ab\0", 3)), 1u);
+    int textures[2];
+    auto* first = reinterpret_cast<TextureResource*>(&textures[0]);
+    auto* second = reinterpret_cast<TextureResource*>(&textures[1]);
+    EXPECT_EQ(NotificationsFor<ValueType::Texture>(first, first), 0u);
+    EXPECT_EQ(NotificationsFor<ValueType::Texture>(first, second), 1u);
+}
+
+}  // namespace
