@@ -138,6 +138,16 @@ float FloatSplineNode::ValueAt(float x) {
     return Curve(SplineComponentType::Base).ValueAt(x) + noise + spike + quantized;
 }
 
+void FloatSplineNode::CloneFrom(const NodePtr& original) {
+    auto* spline = dynamic_cast<FloatSplineNode*>(original.get());
+    if (spline == nullptr || spline == this) {
+        return;
+    }
+    components = spline->components;
+    time.Connect(spline->time.GetDirectNode());
+    MarkChanged();
+}
+
 const float* FloatSplineNode::GetValue() {
     Evaluate(this);
     return &output;

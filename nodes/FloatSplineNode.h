@@ -39,6 +39,9 @@ public:
     // The whole node's value at time x, from the slots' current values.
     float ValueAt(float x);
 
+    // A ghost's copy takes the curves, and follows the original's time source, so that it
+    // animates like the original wherever a scene sets that time.
+    void CloneFrom(const NodePtr& original) override;
     const float* GetValue() override;
     void Operate() override;
     void OnMessage(const NodeMessage& message) override;
