@@ -41,7 +41,7 @@ private:
 };
 
 void ReportParseError(rapidjson::ParseErrorCode code, size_t offset) {
-    Log(LogLevel::Error, u"[JSONDeserializer::Parse():46]: ",
+    Log(LogLevel::Error, u"[JSONDeserializer::Parse():44]: ",
         "Cannot parse the document: %s (at byte %zu).", rapidjson::GetParseError_En(code), offset);
 }
 
@@ -115,7 +115,7 @@ bool JSONDeserializer::Parse(const std::string& text, rapidjson::Document& tree)
     rapidjson::StringStream stream(text.c_str());
     const rapidjson::ParseResult checked = reader.Parse(stream, limit);
     if (limit.TooDeep()) {
-        Log(LogLevel::Error, u"[JSONDeserializer::Parse():120]: ",
+        Log(LogLevel::Error, u"[JSONDeserializer::Parse():118]: ",
             "The document nests deeper than %d levels (at byte %zu); it is not loaded.", kMaxDepth,
             checked.Offset());
         return false;
@@ -134,18 +134,18 @@ bool JSONDeserializer::Parse(const std::string& text, rapidjson::Document& tree)
 
 const Value* JSONDeserializer::FindNodesArray(const rapidjson::Document& tree) {
     if (!tree.IsObject()) {
-        Log(LogLevel::Error, u"[JSONDeserializer::FindNodesArray():140]: ",
+        Log(LogLevel::Error, u"[JSONDeserializer::FindNodesArray():137]: ",
             "The document's root is not an object; it is not loaded.");
         return nullptr;
     }
     const Value* nodes = JSONReader::Find(tree, "nodes");
     if (nodes == nullptr) {
-        Log(LogLevel::Error, u"[JSONDeserializer::FindNodesArray():146]: ",
+        Log(LogLevel::Error, u"[JSONDeserializer::FindNodesArray():143]: ",
             "The document has no \"nodes\"; it is not loaded.");
         return nullptr;
     }
     if (!nodes->IsArray()) {
-        Log(LogLevel::Error, u"[JSONDeserializer::FindNodesArray():151]: ",
+        Log(LogLevel::Error, u"[JSONDeserializer::FindNodesArray():148]: ",
             "The document's \"nodes\" is not an array; it is not loaded.");
         return nullptr;
     }
@@ -155,7 +155,7 @@ const Value* JSONDeserializer::FindNodesArray(const rapidjson::Document& tree) {
 bool JSONDeserializer::CreateNode(JSONReader& entry) {
     const Value& object = entry.GetEntry();
     if (!object.IsObject()) {
-        entry.ReportError(u"[JSONDeserializer::CreateNode():161]: ",
+        entry.ReportError(u"[JSONDeserializer::CreateNode():158]: ",
                           "the entry is not an object; skipped.");
         return false;
     }
@@ -187,7 +187,7 @@ NodePtr JSONDeserializer::MakeNode(const JSONReader& entry, const std::string& c
     }
     const NodeClass* nodeClass = GetRegistry().FindByName(className);
     if (nodeClass == nullptr) {
-        entry.ReportError(u"[JSONDeserializer::CreateNode():193]: ",
+        entry.ReportError(u"[JSONDeserializer::MakeNode():190]: ",
                           "unknown node class \"%s\"; skipped.", className.c_str());
         return nullptr;
     }
@@ -299,7 +299,7 @@ void JSONDeserializer::ConnectId(const JSONReader& entry, Node& node, const std:
     }
     const NodePtr connected = FindNode(target);
     if (!connected) {
-        entry.ReportError(u"[JSONDeserializer::ConnectId():263]: ",
+        entry.ReportError(u"[JSONDeserializer::ConnectId():302]: ",
                           "\"%s\" names id %d, which no entry defines; not connected.",
                           path.c_str(), target);
         return;

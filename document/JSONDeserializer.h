@@ -35,6 +35,8 @@ public:
     void SetDocument(std::shared_ptr<Document> node) { document = std::move(node); }
     // The node created last under `id`; null when no entry defined it.
     NodePtr FindNode(int32_t id) const;
+    // Every node the first pass created, in entry order.
+    const std::vector<NodePtr>& GetCreatedNodes() const { return created; }
 
 private:
     bool Parse(const std::string& text, rapidjson::Document& tree);

@@ -217,7 +217,7 @@ TEST(Ghost, SearchThroughAnotherGhostUsesThatGhostItself) {
 
     auto g2 = MakeGhostOf(c);
     ASSERT_EQ(log.Count(LogLevel::Error), 1u) << log.Dump();
-    EXPECT_EQ(log.CountContaining(LogLevel::Error, "[Ghost::Rebuild():106]: Cannot copy \"Ghost\""),
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "[Ghost::Rebuild():184]: Cannot copy \"Ghost\""),
               1u)
         << log.Dump();
     auto copyOfC = ResolvedAs<FloatToFloatNode>(g2);
