@@ -30,8 +30,10 @@ std::shared_ptr<FloatNode> MakeFloat(float value) {
 // A document that records the messages it is handed.
 class RecordingDocument : public Document {
 public:
-    void OnMessage(const NodeMessage& message) override { received.push_back(message); }
-    std::vector<NodeMessage> received;
+    void OnMessage(const NodeMessage& message) override {
+        received.push_back(ProbeNode::Received{message.type, message.slot, message.sender.get()});
+    }
+    std::vector<ProbeNode::Received> received;
 };
 
 TEST(DocumentNodes, ClassesAreRegisteredUnderTheirNames) {
@@ -114,7 +116,7 @@ TEST(DocumentNodes, OnlyTheGraphsOwnNewNameReachesTheDocument) {
     graph->SetName("renamed graph");
     ASSERT_EQ(document->received.size(), 1u);
     EXPECT_EQ(document->received[0].type, MessageType::NameChanged);
-    EXPECT_EQ(document->received[0].sender, graph);
+    EXPECT_EQ(document->received[0].sender, graph.get());
     EXPECT_EQ(document->received[0].slot, &document->Graphs());
 }
 
