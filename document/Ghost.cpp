@@ -55,6 +55,12 @@ Ghost::Ghost()
     Rebuild();
 }
 
+Ghost::~Ghost() {
+    for (const NodePtr& copy : copies) {
+        UntangleCopy(*copy);
+    }
+}
+
 NodePtr Ghost::Resolve() {
     // Holds a copy or an already resolved node, never a ghost: no chain to follow.
     return resolved.GetDirectNode();
@@ -137,6 +143,11 @@ void Ghost::Rebuild() {
         resolved.Connect(original.GetNode());
     }
 
+    for (const NodePtr& copy : copies) {
+        if (newCopies.count(copy) == 0) {
+            UntangleCopy(*copy);
+        }
+    }
     copies = std::move(newCopies);
     copyOf = std::move(newCopyOf);
     NotifyDependants(MessageType::UpstreamGhostChanged);
@@ -171,6 +182,13 @@ void Ghost::BindCopySlots(const Node& node, Node& copy, const NodeMap& made) {
         } else {
             target.Connect(Mapped(made, source.GetDirectNode()));
         }
+    }
+}
+
+void Ghost::UntangleCopy(Node& copy) {
+    const std::vector<Slot*> slots = copy.GetDependencySlots();
+    for (Slot* slot : slots) {
+        slot->DisconnectAll(false);
     }
 }
 

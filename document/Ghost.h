@@ -20,6 +20,7 @@
 class Ghost : public Node {
 public:
     Ghost();
+    ~Ghost() override;
 
     NodePtr Resolve() override;
     bool IsGhost() const override { return true; }
@@ -52,6 +53,9 @@ private:
     // as `node`'s are connected, to copies where `made` has them.
     void BindCopySlots(const Node& node, Node& copy, const NodeMap& made);
     void ReportUncopyable(const NodePtr& node);
+    // Lets go of what a copy's dependency slots hold, before the copy is released: copies of a
+    // cycle upstream hold each other and would otherwise never be freed.
+    static void UntangleCopy(Node& copy);
 
     Slot original;
     std::set<NodePtr> copies;

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "GraphTeardown.h"
 #include "LogCapture.h"
 #include "document/JSONDeserializer.h"
 #include "graph/NodeRegistry.h"
@@ -247,6 +248,9 @@ TEST(Loader, FuzzerFindings) {
         // Clang's pointer-overflow check in RapidJSON's stack on the first parse; the library's
         // code is exempt from that one check (tests/sanitizer/ubsan.ignorelist).
         {"rapidjson-null-stack.lumo", 4},
+        // A ghost copied a cycle upstream of its node and later let the copies go: they held
+        // each other and were never freed (found by the leak checker).
+        {"copied-cycle-leak.lumo", 9},
     };
     for (const Finding& finding : findings) {
         std::ifstream file(std::string(LUMO_TEST_DATA) + "/document/fixtures/fuzz/" + finding.file,
@@ -255,8 +259,9 @@ TEST(Loader, FuzzerFindings) {
         std::ostringstream text;
         text << file.rdbuf();
         LogCapture log;
-        LoadDocument(text.str());
+        JSONDeserializer loader(text.str());
         EXPECT_EQ(log.Count(LogLevel::Error), finding.errors) << finding.file << "\n" << log.Dump();
+        Untangle(loader.GetCreatedNodes());  // the document's own cycles; the copies' are gone
     }
 }
 

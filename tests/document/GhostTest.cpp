@@ -181,6 +181,31 @@ TEST(Ghost, CycleUpstreamEndsTheSearch) {
     p->B().Connect(nullptr);  // break the cycle so that the nodes can go
 }
 
+//   P [MAdd, "A" exposed, "B" fed by P itself]
+TEST(Ghost, CopiesOfACycleAreFreedWhenLetGo) {
+    LogCapture log;  // the loop makes the message queue report it
+    auto p = std::make_shared<MaddNode>();
+    p->A().SetGhost(true);
+    p->B().Connect(p);
+    auto ghost = MakeGhostOf(p);
+    auto copy = ResolvedAs<MaddNode>(ghost);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->B().GetDirectNode(), copy);  // the copies repeat the cycle
+    std::weak_ptr<Node> dropped = copy;
+    copy.reset();
+
+    p->A().SetGhost(false);  // nothing exposed: the copy is let go
+    EXPECT_EQ(ghost->Resolve(), p);
+    EXPECT_TRUE(dropped.expired());
+
+    p->A().SetGhost(true);
+    std::weak_ptr<Node> current = ghost->Resolve();
+    ASSERT_NE(current.lock(), p);
+    ghost.reset();
+    EXPECT_TRUE(current.expired());
+    p->B().Connect(nullptr);
+}
+
 TEST(Ghost, LongUpstreamChainDoesNotDeepenTheStack) {
     constexpr int kLength = 100000;
     std::vector<std::shared_ptr<FloatToFloatNode>> chain;
