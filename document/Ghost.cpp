@@ -1,0 +1,206 @@
+#include "document/Ghost.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "graph/NodeRegistry.h"
+#include "player/Logger.h"
+
+namespace {
+
+const SlotName originalName = MakeSlotName("Original");
+const SlotName noName = MakeSlotName("");
+
+// The copy `made` holds for `node`, or `node` itself when it has none.
+NodePtr Mapped(const std::map<const Node*, NodePtr>& made, const NodePtr& node) {
+    auto entry = made.find(node.get());
+    return entry == made.end() ? node : entry->second;
+}
+
+// One node of the upstream search: which of its dependency slots and connections come next,
+// and whether anything seen so far leads to an exposed slot.
+struct SearchFrame {
+    NodePtr node;
+    size_t slotIndex = 0;
+    size_t connectionIndex = 0;
+    bool leadsToExposed = false;
+
+    // The next upstream node to visit, or null when every slot has been looked at.
+    NodePtr NextUpstream() {
+        const std::vector<Slot*>& slots = node->GetDependencySlots();
+        while (slotIndex < slots.size()) {
+            const Slot& slot = *slots[slotIndex];
+            if (slot.GetGhost()) {
+                leadsToExposed = true;  // exposed: the search does not go through it
+            } else if (slot.IsMulti()) {
+                if (connectionIndex < slot.GetCount()) {
+                    return slot.GetNodes()[connectionIndex++];
+                }
+            } else if (!slot.IsDefault() && slot.GetDirectNode()) {
+                ++slotIndex;
+                return slot.GetDirectNode();
+            }
+            ++slotIndex;
+            connectionIndex = 0;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+Ghost::Ghost()
+    : original(this, originalName, false, false, true, true),
+      resolved(this, noName, false, false, false, false) {
+    Rebuild();
+}
+
+Ghost::~Ghost() {
+    for (const NodePtr& copy : copies) {
+        UntangleCopy(*copy);
+    }
+}
+
+NodePtr Ghost::Resolve() {
+    // Holds a copy or an already resolved node, never a ghost: no chain to follow.
+    return resolved.GetDirectNode();
+}
+
+void Ghost::OnMessage(const NodeMessage& message) {
+    switch (message.type) {
+        case MessageType::SlotConnectionChanged:
+            if (message.slot == &original) {
+                Rebuild();
+            }
+            break;
+        case MessageType::UpstreamConnectionChanged:
+        case MessageType::UpstreamGhostChanged:
+            if (message.sender && message.sender == original.GetDirectNode()) {
+                Rebuild();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Ghost::CollectNodesToCopy(const NodePtr& node, std::vector<NodePtr>& out) {
+    std::unordered_set<const Node*> visited{node.get()};
+    std::unordered_set<const Node*> leading;  // visited nodes that lead to an exposed slot
+    std::vector<SearchFrame> stack;
+    stack.push_back(SearchFrame{node});
+    while (!stack.empty()) {
+        if (NodePtr next = stack.back().NextUpstream()) {
+            if (visited.insert(next.get()).second) {
+                stack.push_back(SearchFrame{std::move(next)});
+            } else if (leading.count(next.get()) != 0) {
+                stack.back().leadsToExposed = true;
+            }
+            continue;
+        }
+        SearchFrame done = std::move(stack.back());
+        stack.pop_back();
+        if (done.leadsToExposed) {
+            leading.insert(done.node.get());
+            out.push_back(std::move(done.node));
+            if (!stack.empty()) {
+                stack.back().leadsToExposed = true;
+            }
+        }
+    }
+}
+
+void Ghost::Rebuild() {
+    const NodePtr referenced = original.GetDirectNode();
+    std::vector<NodePtr> toCopy;
+    if (referenced) {
+        CollectNodesToCopy(referenced, toCopy);
+    }
+
+    ClearSlotLists();
+    AddSlot(&original, false, true, true);
+
+    std::set<NodePtr> newCopies;
+    CopyMap newCopyOf;
+    NodeMap mapped;  // the copies made so far, for connecting the next ones
+    for (const NodePtr& node : toCopy) {
+        NodePtr copy = KeepOrCreateCopy(node);
+        if (!copy) {
+            ReportUncopyable(node);  // whatever would use its copy uses the node itself
+            continue;
+        }
+        copy->CloneFrom(node);
+        newCopies.insert(copy);
+        newCopyOf[node.get()] = CopyEntry{node, copy};
+        mapped[node.get()] = copy;
+        BindCopySlots(*node, *copy, mapped);
+    }
+
+    auto copyOfReferenced = referenced ? mapped.find(referenced.get()) : mapped.end();
+    if (copyOfReferenced != mapped.end()) {
+        resolved.Connect(copyOfReferenced->second);
+    } else {
+        resolved.Connect(original.GetNode());
+    }
+
+    for (const NodePtr& copy : copies) {
+        if (newCopies.count(copy) == 0) {
+            UntangleCopy(*copy);
+        }
+    }
+    copies = std::move(newCopies);
+    copyOf = std::move(newCopyOf);
+    NotifyDependants(MessageType::UpstreamGhostChanged);
+}
+
+NodePtr Ghost::KeepOrCreateCopy(const NodePtr& node) const {
+    auto entry = copyOf.find(node.get());
+    if (entry != copyOf.end() && entry->second.original.lock() == node) {
+        return entry->second.copy;
+    }
+    const NodeClass* nodeClass = GetRegistry().FindByType(*node);
+    return nodeClass ? nodeClass->Create() : nullptr;
+}
+
+void Ghost::BindCopySlots(const Node& node, Node& copy, const NodeMap& made) {
+    const std::vector<Slot*>& from = node.GetDependencySlots();
+    const std::vector<Slot*>& to = copy.GetDependencySlots();
+    for (size_t i = 0; i < from.size() && i < to.size(); ++i) {
+        Slot& source = *from[i];
+        Slot& target = *to[i];
+        if (source.GetGhost()) {
+            AddSlot(&target, true, true, true);
+            // A kept copy still sharing the original's default returns to its own.
+            if (source.IsDefault() && target.GetDirectNode() == source.GetDirectNode()) {
+                target.DisconnectAll(true);
+            }
+        } else if (source.IsMulti()) {
+            const std::vector<NodePtr> held = source.GetNodes();
+            for (const NodePtr& upstream : held) {
+                target.Connect(Mapped(made, upstream));
+            }
+        } else {
+            target.Connect(Mapped(made, source.GetDirectNode()));
+        }
+    }
+}
+
+void Ghost::UntangleCopy(Node& copy) {
+    const std::vector<Slot*> slots = copy.GetDependencySlots();
+    for (Slot* slot : slots) {
+        slot->DisconnectAll(false);
+    }
+}
+
+void Ghost::ReportUncopyable(const NodePtr& node) {
+    const bool known = std::any_of(reported.begin(), reported.end(),
+                                   [&](const auto& entry) { return entry.lock() == node; });
+    if (known) {
+        return;
+    }
+    reported.push_back(node);
+    Log(LogLevel::Error, u"[Ghost::Rebuild():184]: ",
+        "Cannot copy \"%s\" on the way to an exposed slot: a ghost cannot be copied; the node "
+        "itself is used in place of its copy.",
+        DescribeNode(*node).c_str());
+}

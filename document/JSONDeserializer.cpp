@@ -1,0 +1,324 @@
+#include "document/JSONDeserializer.h"
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include "document/Ghost.h"
+#include "document/JSONReader.h"
+#include "document/PayloadReader.h"
+#include "graph/NodeRegistry.h"
+#include "graph/ValueSlot.h"
+#include "player/Logger.h"
+
+namespace {
+
+using rapidjson::Value;
+
+// Follows RapidJSON's reader through the text and stops it one level past the nesting limit,
+// before anything deep has been built.
+class NestingLimit : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NestingLimit> {
+public:
+    bool Default() { return true; }
+    bool StartObject() { return Enter(); }
+    bool EndObject(rapidjson::SizeType) { return Leave(); }
+    bool StartArray() { return Enter(); }
+    bool EndArray(rapidjson::SizeType) { return Leave(); }
+
+    bool TooDeep() const { return tooDeep; }
+
+private:
+    bool Enter() {
+        tooDeep = ++depth > JSONDeserializer::kMaxDepth;
+        return !tooDeep;
+    }
+    bool Leave() {
+        --depth;
+        return true;
+    }
+
+    int depth = 0;
+    bool tooDeep = false;
+};
+
+void ReportParseError(rapidjson::ParseErrorCode code, size_t offset) {
+    Log(LogLevel::Error, u"[JSONDeserializer::Parse():44]: ",
+        "Cannot parse the document: %s (at byte %zu).", rapidjson::GetParseError_En(code), offset);
+}
+
+// Sets the slot's default when it is a value slot of type N; false when it is not one.
+template <ValueType N>
+bool SetDefaultOf(const JSONReader& entry, Slot& slot, const Value& settings,
+                  const std::string& path) {
+    auto* valueSlot = dynamic_cast<ValueSlot<N>*>(&slot);
+    if (valueSlot == nullptr) {
+        return false;
+    }
+    ValueOf<N> value{};
+    if (entry.ReadValue<N>(settings, path, "default", value)) {
+        valueSlot->GetDefault()->SetValue(value);
+    }
+    return true;
+}
+
+// Messages handled while a slot entry is applied may rebuild the slot set of the node (a ghost
+// lists the slots of copies that a rebuild may replace). Each step therefore finds the slot again
+// by name and keeps its owner alive while it runs; a slot that has gone ends the entry.
+template <class Step>
+bool WithSlot(Node& node, const std::string& slotName, Step step) {
+    Slot* slot = node.FindSlot(slotName);
+    if (slot == nullptr) {
+        return false;
+    }
+    const NodePtr owner = slot->GetOwner()->weak_from_this().lock();
+    step(*slot);
+    return true;
+}
+
+}  // namespace
+
+JSONDeserializer::JSONDeserializer(const std::string& text) {
+    rapidjson::Document tree;
+    if (!Parse(text, tree)) {
+        return;
+    }
+    const Value* nodes = FindNodesArray(tree);
+    if (nodes == nullptr) {
+        return;
+    }
+    Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():15]: ", "Loading nodes...");
+    std::vector<JSONReader> entries;
+    entries.reserve(nodes->Size());
+    std::vector<bool> created;
+    for (const Value& node : nodes->GetArray()) {
+        entries.emplace_back(node, entries.size());
+        created.push_back(CreateNode(entries.back()));
+    }
+    Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():20]: ", "Loading connections...");
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (created[i]) {
+            ConnectSlots(entries[i]);
+        }
+    }
+    Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():25]: ", "Loading done.");
+}
+
+NodePtr JSONDeserializer::FindNode(int32_t id) const {
+    auto entry = nodesById.find(id);
+    return entry == nodesById.end() ? nullptr : entry->second;
+}
+
+bool JSONDeserializer::Parse(const std::string& text, rapidjson::Document& tree) {
+    // A first pass without a tree finds nesting too deep for the tree to be built and released
+    // safely, and reports every other error the tree's parse would.
+    NestingLimit limit;
+    rapidjson::Reader reader;
+    rapidjson::StringStream stream(text.c_str());
+    const rapidjson::ParseResult checked = reader.Parse(stream, limit);
+    if (limit.TooDeep()) {
+        Log(LogLevel::Error, u"[JSONDeserializer::Parse():118]: ",
+            "The document nests deeper than %d levels (at byte %zu); it is not loaded.", kMaxDepth,
+            checked.Offset());
+        return false;
+    }
+    if (checked.IsError()) {
+        ReportParseError(checked.Code(), checked.Offset());
+        return false;
+    }
+    tree.Parse(text.c_str());
+    if (tree.HasParseError()) {
+        ReportParseError(tree.GetParseError(), tree.GetErrorOffset());
+        return false;
+    }
+    return true;
+}
+
+const Value* JSONDeserializer::FindNodesArray(const rapidjson::Document& tree) {
+    if (!tree.IsObject()) {
+        Log(LogLevel::Error, u"[JSONDeserializer::FindNodesArray():137]: ",
+            "The document's root is not an object; it is not loaded.");
+        return nullptr;
+    }
+    const Value* nodes = JSONReader::Find(tree, "nodes");
+    if (nodes == nullptr) {
+        Log(LogLevel::Error, u"[JSONDeserializer::FindNodesArray():143]: ",
+            "The document has no \"nodes\"; it is not loaded.");
+        return nullptr;
+    }
+    if (!nodes->IsArray()) {
+        Log(LogLevel::Error, u"[JSONDeserializer::FindNodesArray():148]: ",
+            "The document's \"nodes\" is not an array; it is not loaded.");
+        return nullptr;
+    }
+    return nodes;
+}
+
+bool JSONDeserializer::CreateNode(JSONReader& entry) {
+    const Value& object = entry.GetEntry();
+    if (!object.IsObject()) {
+        entry.ReportError(u"[JSONDeserializer::CreateNode():158]: ",
+                          "the entry is not an object; skipped.");
+        return false;
+    }
+    int32_t id = 0;
+    if (!entry.ReadInt(object, "", "id", id)) {
+        return false;
+    }
+    entry.SetId(id);
+    std::string className;
+    if (!entry.ReadString(object, "", "node", className)) {
+        return false;
+    }
+    NodePtr node = MakeNode(entry, className);
+    if (!node) {
+        return false;
+    }
+    nodesById[id] = node;
+    created.push_back(node);
+    ReadEditorData(entry, *node);
+    if (const PayloadReader* reader = GetPayloadReaders().Find(*node)) {
+        reader->Read(*this, entry, *node);
+    }
+    return true;
+}
+
+NodePtr JSONDeserializer::MakeNode(const JSONReader& entry, const std::string& className) {
+    if (className == "ghost") {
+        return std::make_shared<Ghost>();
+    }
+    const NodeClass* nodeClass = GetRegistry().FindByName(className);
+    if (nodeClass == nullptr) {
+        entry.ReportError(u"[JSONDeserializer::MakeNode():190]: ",
+                          "unknown node class \"%s\"; skipped.", className.c_str());
+        return nullptr;
+    }
+    return nodeClass->Create();
+}
+
+void JSONDeserializer::ReadEditorData(const JSONReader& entry, Node& node) {
+    const Value& object = entry.GetEntry();
+    if (const Value* name = JSONReader::Find(object, "name")) {
+        std::string text;
+        if (entry.ToString(*name, "name", text)) {
+            node.SetName(text);
+        }
+    }
+    if (const Value* position = JSONReader::Find(object, "position")) {
+        float x = 0.0f;
+        float y = 0.0f;
+        if (entry.ReadFloat(*position, "position", "x", x) &&
+            entry.ReadFloat(*position, "position", "y", y)) {
+            node.SetPosition(x, y);
+        }
+    }
+}
+
+void JSONDeserializer::ConnectSlots(JSONReader& entry) {
+    const Value& object = entry.GetEntry();
+    int32_t id = 0;
+    entry.ReadInt(object, "", "id", id);  // read without fault in the first pass
+    const NodePtr node = FindNode(id);
+    const Value* slots = JSONReader::Find(object, "slots");
+    if (!node || slots == nullptr || !entry.IsObject(*slots, "slots")) {
+        return;
+    }
+    // A ghost gains its exposed slots when "Original" is connected, so that comes first.
+    const Value* originalDone = nullptr;
+    if (dynamic_cast<Ghost*>(node.get()) != nullptr) {
+        originalDone = ConnectOriginal(entry, *node, *slots);
+    }
+    for (const auto& member : slots->GetObject()) {
+        ApplySlotEntry(entry, *node, StringOf(member.name), member.value,
+                       &member.value == originalDone);
+    }
+}
+
+const Value* JSONDeserializer::ConnectOriginal(const JSONReader& entry, Node& node,
+                                               const Value& slots) {
+    const Value* settings = JSONReader::Find(slots, "Original");
+    const Value* id = settings != nullptr ? JSONReader::Find(*settings, "connect") : nullptr;
+    if (id == nullptr || id->IsArray()) {
+        return nullptr;  // nothing to do first; a mismatch is reported in its turn
+    }
+    ConnectId(entry, node, "Original", *id, "slots/Original/connect");
+    return settings;
+}
+
+void JSONDeserializer::ApplySlotEntry(const JSONReader& entry, Node& node,
+                                      const std::string& slotName, const Value& settings,
+                                      bool connectionDone) {
+    if (node.FindSlot(slotName) == nullptr) {
+        Log(LogLevel::Error, u"[JSONDeserializer::ConnectSlots():140]: ", "No such slot: %s",
+            slotName.c_str());
+        return;
+    }
+    const std::string path = JSONReader::JoinPath("slots", slotName);
+    if (!entry.IsObject(settings, path)) {
+        return;
+    }
+    if (const Value* ghost = JSONReader::Find(settings, "ghost")) {
+        bool flag = false;
+        if (entry.ToBool(*ghost, JSONReader::JoinPath(path, "ghost"), flag) &&
+            !WithSlot(node, slotName, [flag](Slot& slot) { slot.SetGhost(flag); })) {
+            return;
+        }
+    }
+    if (const Value* ids = JSONReader::Find(settings, "connect")) {
+        bool mismatch = false;
+        if (!WithSlot(node, slotName,
+                      [&](Slot& slot) { mismatch = ids->IsArray() != slot.IsMulti(); })) {
+            return;
+        }
+        if (mismatch) {
+            Log(LogLevel::Error, u"[JSONDeserializer::ConnectSlots():154]: ",
+                "Multi/single slot mismatch: %s", slotName.c_str());
+            return;
+        }
+        if (!connectionDone) {
+            ConnectIds(entry, node, slotName, *ids, JSONReader::JoinPath(path, "connect"));
+        }
+    }
+    WithSlot(node, slotName, [&](Slot& slot) { SetDefault(entry, slot, settings, path); });
+}
+
+void JSONDeserializer::ConnectIds(const JSONReader& entry, Node& node, const std::string& slotName,
+                                  const Value& ids, const std::string& path) {
+    if (!ids.IsArray()) {
+        ConnectId(entry, node, slotName, ids, path);
+        return;
+    }
+    for (rapidjson::SizeType i = 0; i < ids.Size(); ++i) {
+        ConnectId(entry, node, slotName, ids[i], JSONReader::JoinPath(path, i));
+    }
+}
+
+void JSONDeserializer::ConnectId(const JSONReader& entry, Node& node, const std::string& slotName,
+                                 const Value& id, const std::string& path) {
+    int32_t target = 0;
+    if (!entry.ToInt(id, path, target)) {
+        return;
+    }
+    const NodePtr connected = FindNode(target);
+    if (!connected) {
+        entry.ReportError(u"[JSONDeserializer::ConnectId():302]: ",
+                          "\"%s\" names id %d, which no entry defines; not connected.",
+                          path.c_str(), target);
+        return;
+    }
+    // A refused connection is the slot's decision, not an error of the document.
+    WithSlot(node, slotName, [&](Slot& slot) { slot.Connect(connected); });
+}
+
+void JSONDeserializer::SetDefault(const JSONReader& entry, Slot& slot, const Value& settings,
+                                  const std::string& path) {
+    // Only values a document can write have a default step: not Uint, Matrix or Texture.
+    SetDefaultOf<ValueType::Float>(entry, slot, settings, path) ||
+        SetDefaultOf<ValueType::Vec2>(entry, slot, settings, path) ||
+        SetDefaultOf<ValueType::Vec3>(entry, slot, settings, path) ||
+        SetDefaultOf<ValueType::Vec4>(entry, slot, settings, path) ||
+        SetDefaultOf<ValueType::String>(entry, slot, settings, path);
+}
+
+std::shared_ptr<Document> LoadDocument(const std::string& text) {
+    JSONDeserializer loader(text);
+    return loader.GetDocument();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "graph/Document.h"
+#include "graph/Node.h"
+
+class JSONReader;
+class Slot;
+
+// Turns the text of a document into a live node graph, all inside its constructor: the first
+// pass creates every node of "nodes" and reads its class payload, the second applies the slot
+// entries (ghost flags, connections by id, default values), so a connection may name a node
+// whose entry comes later. Documents come from outside: whatever is wrong with an entry is
+// reported with one Error line naming the entry, and loading goes on with the rest.
+//
+// The loader keeps every node it created alive until it is destroyed; afterwards only what the
+// document node reaches through its slots (or another owner holds) survives.
+class JSONDeserializer {
+public:
+    // Texts nested deeper than this are refused before a tree is built: parsing and releasing
+    // the tree both recurse once per level.
+    static constexpr int kMaxDepth = 64;
+
+    explicit JSONDeserializer(const std::string& text);
+
+    // The node of the last entry of class "Document"; null when there was none.
+    std::shared_ptr<Document> GetDocument() const { return document; }
+    void SetDocument(std::shared_ptr<Document> node) { document = std::move(node); }
+    // The node created last under `id`; null when no entry defined it.
+    NodePtr FindNode(int32_t id) const;
+    // Every node the first pass created, in entry order.
+    const std::vector<NodePtr>& GetCreatedNodes() const { return created; }
+
+private:
+    bool Parse(const std::string& text, rapidjson::Document& tree);
+    const rapidjson::Value* FindNodesArray(const rapidjson::Document& tree);
+
+    bool CreateNode(JSONReader& entry);
+    NodePtr MakeNode(const JSONReader& entry, const std::string& className);
+    void ReadEditorData(const JSONReader& entry, Node& node);
+
+    void ConnectSlots(JSONReader& entry);
+    const rapidjson::Value* ConnectOriginal(const JSONReader& entry, Node& node,
+                                            const rapidjson::Value& slots);
+    void ApplySlotEntry(const JSONReader& entry, Node& node, const std::string& slotName,
+                        const rapidjson::Value& settings, bool connectionDone);
+    void ConnectIds(const JSONReader& entry, Node& node, const std::string& slotName,
+                    const rapidjson::Value& ids, const std::string& path);
+    void ConnectId(const JSONReader& entry, Node& node, const std::string& slotName,
+                   const rapidjson::Value& id, const std::string& path);
+    void SetDefault(const JSONReader& entry, Slot& slot, const rapidjson::Value& settings,
+                    const std::string& path);
+
+    std::unordered_map<int32_t, NodePtr> nodesById;
+    std::vector<NodePtr> created;  // every node made, kept alive while loading
+    std::shared_ptr<Document> document;
+};
+
+// Loads a document from its text; null when it has no "Document" entry or cannot be read.
+std::shared_ptr<Document> LoadDocument(const std::string& text);

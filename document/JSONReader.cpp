@@ -1,0 +1,183 @@
+#include "document/JSONReader.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "player/Logger.h"
+
+const JSONReader::Value* JSONReader::Find(const Value& object, const char* key) {
+    if (!object.IsObject()) {
+        return nullptr;
+    }
+    auto member = object.FindMember(key);
+    return member == object.MemberEnd() ? nullptr : &member->value;
+}
+
+const JSONReader::Value* JSONReader::Require(const Value& object, const std::string& path,
+                                             const char* key) const {
+    if (!IsObject(object, path)) {
+        return nullptr;
+    }
+    if (const Value* member = Find(object, key)) {
+        return member;
+    }
+    ReportError(u"[JSONReader::Require():26]: ", "\"%s\" is missing.", JoinPath(path, key).c_str());
+    return nullptr;
+}
+
+bool JSONReader::IsObject(const Value& value, const std::string& path) const {
+    if (value.IsObject()) {
+        return true;
+    }
+    ReportError(u"[JSONReader::IsObject():34]: ", "\"%s\" is not an object.", path.c_str());
+    return false;
+}
+
+bool JSONReader::IsArray(const Value& value, const std::string& path) const {
+    if (value.IsArray()) {
+        return true;
+    }
+    ReportError(u"[JSONReader::IsArray():42]: ", "\"%s\" is not an array.", path.c_str());
+    return false;
+}
+
+bool JSONReader::ToInt(const Value& value, const std::string& path, int32_t& out) const {
+    if (value.IsInt()) {
+        out = value.GetInt();
+        return true;
+    }
+    if (value.IsInt64() || value.IsUint64()) {
+        ReportError(u"[JSONReader::ToInt():52]: ", "\"%s\" is outside the signed 32-bit range.",
+                    path.c_str());
+    } else {
+        ReportError(u"[JSONReader::ToInt():55]: ", "\"%s\" is not an integer.", path.c_str());
+    }
+    return false;
+}
+
+bool JSONReader::ToFloat(const Value& value, const std::string& path, float& out) const {
+    if (!value.IsNumber()) {
+        ReportError(u"[JSONReader::ToFloat():62]: ", "\"%s\" is not a number.", path.c_str());
+        return false;
+    }
+    const double number = value.GetDouble();
+    if (!(std::fabs(number) <= FLT_MAX)) {
+        ReportError(u"[JSONReader::ToFloat():67]: ",
+                    "\"%s\" is outside the range of a 32-bit float.", path.c_str());
+        return false;
+    }
+    out = static_cast<float>(number);
+    return true;
+}
+
+bool JSONReader::ToBool(const Value& value, const std::string& path, bool& out) const {
+    if (!value.IsBool()) {
+        ReportError(u"[JSONReader::ToBool():77]: ", "\"%s\" is not a boolean.", path.c_str());
+        return false;
+    }
+    out = value.GetBool();
+    return true;
+}
+
+bool JSONReader::ToString(const Value& value, const std::string& path, std::string& out) const {
+    if (!value.IsString()) {
+        ReportError(u"[JSONReader::ToString():86]: ", "\"%s\" is not a string.", path.c_str());
+        return false;
+    }
+    out = StringOf(value);
+    return true;
+}
+
+template <>
+bool JSONReader::ToValue<ValueType::Float>(const Value& value, const std::string& path,
+                                           float& out) const {
+    return ToFloat(value, path, out);
+}
+
+template <>
+bool JSONReader::ToValue<ValueType::Vec2>(const Value& value, const std::string& path,
+                                          Vec2& out) const {
+    Vec2 read;
+    if (ReadFloat(value, path, "x", read.x) && ReadFloat(value, path, "y", read.y)) {
+        out = read;
+        return true;
+    }
+    return false;
+}
+
+template <>
+bool JSONReader::ToValue<ValueType::Vec3>(const Value& value, const std::string& path,
+                                          Vec3& out) const {
+    Vec3 read;
+    if (ReadFloat(value, path, "x", read.x) && ReadFloat(value, path, "y", read.y) &&
+        ReadFloat(value, path, "z", read.z)) {
+        out = read;
+        return true;
+    }
+    return false;
+}
+
+template <>
+bool JSONReader::ToValue<ValueType::Vec4>(const Value& value, const std::string& path,
+                                          Vec4& out) const {
+    Vec4 read;
+    if (ReadFloat(value, path, "x", read.x) && ReadFloat(value, path, "y", read.y) &&
+        ReadFloat(value, path, "z", read.z) && ReadFloat(value, path, "w", read.w)) {
+        out = read;
+        return true;
+    }
+    return false;
+}
+
+template <>
+bool JSONReader::ToValue<ValueType::String>(const Value& value, const std::string& path,
+                                            std::string& out) const {
+    return ToString(value, path, out);
+}
+
+bool JSONReader::ReadInt(const Value& object, const std::string& path, const char* key,
+                         int32_t& out) const {
+    const Value* member = Require(object, path, key);
+    return member != nullptr && ToInt(*member, JoinPath(path, key), out);
+}
+
+bool JSONReader::ReadFloat(const Value& object, const std::string& path, const char* key,
+                           float& out) const {
+    const Value* member = Require(object, path, key);
+    return member != nullptr && ToFloat(*member, JoinPath(path, key), out);
+}
+
+bool JSONReader::ReadBool(const Value& object, const std::string& path, const char* key,
+                          bool& out) const {
+    const Value* member = Require(object, path, key);
+    return member != nullptr && ToBool(*member, JoinPath(path, key), out);
+}
+
+bool JSONReader::ReadString(const Value& object, const std::string& path, const char* key,
+                            std::string& out) const {
+    const Value* member = Require(object, path, key);
+    return member != nullptr && ToString(*member, JoinPath(path, key), out);
+}
+
+void JSONReader::ReportError(const char16_t* prefix, const char* format, ...) const {
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    if (hasId) {
+        Log(LogLevel::Error, prefix, "Entry %zu (id %d): %s", index, id, message);
+    } else {
+        Log(LogLevel::Error, prefix, "Entry %zu: %s", index, message);
+    }
+}
+
+std::string JSONReader::JoinPath(const std::string& path, const std::string& key) {
+    return path.empty() ? key : path + "/" + key;
+}
+
+std::string JSONReader::JoinPath(const std::string& path, size_t arrayIndex) {
+    return JoinPath(path, std::to_string(arrayIndex));
+}

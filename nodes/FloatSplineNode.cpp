@@ -1,0 +1,171 @@
+#include "nodes/FloatSplineNode.h"
+
+#include <cmath>
+
+#include "graph/Evaluate.h"
+#include "graph/NodeRegistry.h"
+
+namespace {
+
+constexpr float kEpsilon = 0.0001f;
+
+const SlotName noiseEnabledName = MakeSlotName("Noise enabled");
+const SlotName noiseVelocityName = MakeSlotName("Noise velocity");
+const SlotName beatSpikeEnabledName = MakeSlotName("Beat spike enabled");
+const SlotName beatSpikeLengthName = MakeSlotName("Beat spike length");
+const SlotName beatSpikeEasingName = MakeSlotName("Beat spike easing");
+const SlotName quantizerFreqName = MakeSlotName("Quantizer freq");
+const SlotName timeName = MakeSlotName("Time");
+
+class NodeClass_FloatSplineNode final : public RegisteredNodeClass<FloatSplineNode> {
+public:
+    NodeClass_FloatSplineNode() : RegisteredNodeClass("Float Spline") {}
+};
+const NodeClass_FloatSplineNode floatSplineClass;
+
+}  // namespace
+
+FloatSplineNode::FloatSplineNode()
+    : noiseEnabled(this, noiseEnabledName, false, true, true, 0.0f, 1.0f),
+      noiseVelocity(this, noiseVelocityName, false, true, true, 0.0f, 30.0f),
+      beatSpikeEnabled(this, beatSpikeEnabledName, false, true, true, 0.0f, 1.0f),
+      beatSpikeLength(this, beatSpikeLengthName, false, true, true, 0.0f, 1.0f),
+      beatSpikeEasing(this, beatSpikeEasingName, false, true, true, 0.0f, 1.0f),
+      quantizerFreq(this, quantizerFreqName, false, true, true, 0.0f, 1.0f),
+      sceneTime(std::make_shared<SceneTimeNode>()),
+      // Listed only, so that the scene finds the time node through it.
+      time(this, timeName, false, false, false, 0.0f, 1.0f) {
+    time.Connect(sceneTime);
+    noiseVelocity.GetDefault()->SetValue(20.0f);
+    beatSpikeLength.GetDefault()->SetValue(0.5f);
+    beatSpikeEasing.GetDefault()->SetValue(1.0f);
+}
+
+FloatSplineNode::~FloatSplineNode() {
+    // The scene may still list the time node: make every slot let go of it.
+    sceneTime->DisconnectDependants();
+}
+
+SplineFloatComponent* FloatSplineNode::GetComponent(SplineComponentType component) {
+    const auto index = static_cast<int32_t>(component);
+    if (index < 0 || index >= kSplineComponentCount) {
+        return nullptr;
+    }
+    return &components[static_cast<size_t>(index)];
+}
+
+SplinePoint* FloatSplineNode::FindPoint(SplineComponentType component, int32_t index) {
+    SplineFloatComponent* curve = GetComponent(component);
+    if (curve == nullptr || index < 0 || index >= curve->GetPointCount()) {
+        return nullptr;
+    }
+    return &curve->GetPoint(index);
+}
+
+int32_t FloatSplineNode::AddPoint(SplineComponentType component, float time, float value) {
+    SplineFloatComponent* curve = GetComponent(component);
+    if (curve == nullptr) {
+        return -1;
+    }
+    const int32_t index = curve->AddPoint(time, value);
+    MarkChanged();
+    return index;
+}
+
+void FloatSplineNode::SetAutotangent(SplineComponentType component, int32_t index, bool flag) {
+    if (SplinePoint* point = FindPoint(component, index)) {
+        point->autotangent = flag;
+        GetComponent(component)->RecomputeTangent(index);
+        MarkChanged();
+    }
+}
+
+void FloatSplineNode::SetBreakpoint(SplineComponentType component, int32_t index, bool flag) {
+    if (SplinePoint* point = FindPoint(component, index)) {
+        point->breakpoint = flag;
+        GetComponent(component)->RecomputeTangent(index);
+        MarkChanged();
+    }
+}
+
+void FloatSplineNode::SetLinear(SplineComponentType component, int32_t index, bool flag) {
+    if (SplinePoint* point = FindPoint(component, index)) {
+        point->linear = flag;
+        MarkChanged();
+    }
+}
+
+float FloatSplineNode::Noise(float x) {
+    if (*noiseEnabled.Get() < 0.5f) {
+        return 0.0f;
+    }
+    const float a = x * *noiseVelocity.Get();
+    const float amplitude = Curve(SplineComponentType::Noise).ValueAt(x);
+    return amplitude * 0.33f *
+           (std::sin(0.67f * a) + std::cos(2.43f * a) + std::cos(3.81f * a + 0.5f));
+}
+
+float FloatSplineNode::BeatSpike(float x) {
+    if (*beatSpikeEnabled.Get() < 0.5f) {
+        return 0.0f;
+    }
+    const float period = Curve(SplineComponentType::BeatSpikeFrequency).ValueAt(x);
+    const float length = *beatSpikeLength.Get();
+    if (period < kEpsilon || length < kEpsilon) {
+        return 0.0f;
+    }
+    const float phase = x - std::floor(x / period) * period;
+    if (phase > length) {
+        return 0.0f;
+    }
+    const float easing = *beatSpikeEasing.Get();
+    return std::pow(1.0f - phase / length, easing) *
+           Curve(SplineComponentType::BeatSpikeIntensity).ValueAt(x);
+}
+
+float FloatSplineNode::Quantized(float x) {
+    const float step = *quantizerFreq.Get();
+    if (step < kEpsilon) {
+        return 0.0f;
+    }
+    return Curve(SplineComponentType::BeatQuantizer).ValueAt(std::floor(x / step) * step);
+}
+
+float FloatSplineNode::ValueAt(float x) {
+    const float noise = Noise(x);
+    const float spike = BeatSpike(x);
+    const float quantized = Quantized(x);
+    return Curve(SplineComponentType::Base).ValueAt(x) + noise + spike + quantized;
+}
+
+void FloatSplineNode::CloneFrom(const NodePtr& original) {
+    auto* spline = dynamic_cast<FloatSplineNode*>(original.get());
+    if (spline == nullptr || spline == this) {
+        return;
+    }
+    components = spline->components;
+    time.Connect(spline->time.GetDirectNode());
+    MarkChanged();
+}
+
+const float* FloatSplineNode::GetValue() {
+    Evaluate(this);
+    return &output;
+}
+
+void FloatSplineNode::Operate() {
+    output = ValueAt(*time.Get());
+}
+
+void FloatSplineNode::OnMessage(const NodeMessage& message) {
+    if (message.type == MessageType::ValueChanged) {
+        MarkChanged();
+    }
+}
+
+void FloatSplineNode::MarkChanged() {
+    if (clean) {
+        clean = false;
+        NotifyDependants(MessageType::ValueChanged);
+    }
+}

@@ -1,0 +1,40 @@
+#include "nodes/FloatsToVec3Node.h"
+
+#include "graph/Evaluate.h"
+#include "graph/NodeRegistry.h"
+
+namespace {
+
+const SlotName xName = MakeSlotName("X");
+const SlotName yName = MakeSlotName("Y");
+const SlotName zName = MakeSlotName("Z");
+
+class NodeClass_FloatsToVec3Node final : public RegisteredNodeClass<FloatsToVec3Node> {
+public:
+    NodeClass_FloatsToVec3Node() : RegisteredNodeClass("Floats To Vec3") {}
+};
+const NodeClass_FloatsToVec3Node floatsToVec3Class;
+
+}  // namespace
+
+FloatsToVec3Node::FloatsToVec3Node()
+    : x(this, xName, false, true, true, 0.0f, 1.0f),
+      y(this, yName, false, true, true, 0.0f, 1.0f),
+      z(this, zName, false, true, true, 0.0f, 1.0f) {}
+
+const Vec3* FloatsToVec3Node::GetValue() {
+    Evaluate(this);
+    return &output;
+}
+
+void FloatsToVec3Node::Operate() {
+    output = Vec3{*x.Get(), *y.Get(), *z.Get()};
+}
+
+void FloatsToVec3Node::OnMessage(const NodeMessage& message) {
+    if (message.type == MessageType::SlotConnectionChanged ||
+        message.type == MessageType::ValueChanged) {
+        clean = false;
+        NotifyDependants(MessageType::ValueChanged);
+    }
+}

@@ -1,0 +1,42 @@
+#include "nodes/FloatsToVec4Node.h"
+
+#include "graph/Evaluate.h"
+#include "graph/NodeRegistry.h"
+
+namespace {
+
+const SlotName xName = MakeSlotName("X");
+const SlotName yName = MakeSlotName("Y");
+const SlotName zName = MakeSlotName("Z");
+const SlotName wName = MakeSlotName("W");
+
+class NodeClass_FloatsToVec4Node final : public RegisteredNodeClass<FloatsToVec4Node> {
+public:
+    NodeClass_FloatsToVec4Node() : RegisteredNodeClass("Floats To Vec4") {}
+};
+const NodeClass_FloatsToVec4Node floatsToVec4Class;
+
+}  // namespace
+
+FloatsToVec4Node::FloatsToVec4Node()
+    : x(this, xName, false, true, true, 0.0f, 1.0f),
+      y(this, yName, false, true, true, 0.0f, 1.0f),
+      z(this, zName, false, true, true, 0.0f, 1.0f),
+      w(this, wName, false, true, true, 0.0f, 1.0f) {}
+
+const Vec4* FloatsToVec4Node::GetValue() {
+    Evaluate(this);
+    return &output;
+}
+
+void FloatsToVec4Node::Operate() {
+    output = Vec4{*x.Get(), *y.Get(), *z.Get(), *w.Get()};
+}
+
+void FloatsToVec4Node::OnMessage(const NodeMessage& message) {
+    if (message.type == MessageType::SlotConnectionChanged ||
+        message.type == MessageType::ValueChanged) {
+        clean = false;
+        NotifyDependants(MessageType::ValueChanged);
+    }
+}

@@ -1,0 +1,46 @@
+#include "nodes/MaddNode.h"
+
+#include "graph/Evaluate.h"
+#include "graph/NodeRegistry.h"
+
+// The whole build compiles with -ffp-contract=off, so the product below is rounded on its own.
+
+namespace {
+
+const SlotName aName = MakeSlotName("A");
+const SlotName bName = MakeSlotName("B");
+const SlotName cName = MakeSlotName("C");
+
+class NodeClass_MaddNode final : public RegisteredNodeClass<MaddNode> {
+public:
+    NodeClass_MaddNode() : RegisteredNodeClass("MAdd") {}
+};
+const NodeClass_MaddNode maddClass;
+
+}  // namespace
+
+MaddNode::MaddNode()
+    : a(this, aName, false, true, true, 0.0f, 1.0f),
+      b(this, bName, false, true, true, 0.0f, 1.0f),
+      c(this, cName, false, true, true, 0.0f, 1.0f) {
+    a.GetDefault()->SetValue(1.0f);
+    b.GetDefault()->SetValue(1.0f);
+}
+
+const float* MaddNode::GetValue() {
+    Evaluate(this);
+    return &output;
+}
+
+void MaddNode::Operate() {
+    const float product = *a.Get() * *b.Get();
+    output = product + *c.Get();
+}
+
+void MaddNode::OnMessage(const NodeMessage& message) {
+    if (message.type == MessageType::SlotConnectionChanged ||
+        message.type == MessageType::ValueChanged) {
+        clean = false;
+        NotifyDependants(MessageType::ValueChanged);
+    }
+}

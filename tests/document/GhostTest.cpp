@@ -1,0 +1,311 @@
+#include "document/Ghost.h"
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "ProbeNode.h"
+#include "document/JSONDeserializer.h"
+#include "graph/Graph.h"
+#include "graph/NodeRegistry.h"
+#include "graph/TypedSlot.h"
+#include "nodes/FloatSplineNode.h"
+#include "nodes/FloatToFloatNode.h"
+#include "nodes/MaddNode.h"
+
+namespace {
+
+using FloatNode = StaticValueNode<ValueType::Float>;
+
+std::shared_ptr<FloatNode> MakeFloat(float value) {
+    auto node = std::make_shared<FloatNode>();
+    node->SetValue(value);
+    return node;
+}
+
+std::shared_ptr<Ghost> MakeGhostOf(const NodePtr& referenced) {
+    auto ghost = std::make_shared<Ghost>();
+    ghost->Original().Connect(referenced);
+    return ghost;
+}
+
+template <class T>
+std::shared_ptr<T> ResolvedAs(const NodePtr& node) {
+    return std::dynamic_pointer_cast<T>(node->Resolve());
+}
+
+float ValueOf(const NodePtr& node) {
+    auto value = std::dynamic_pointer_cast<ValueNode<ValueType::Float>>(node->Resolve());
+    return value ? *value->GetValue() : -12345.0f;
+}
+
+TEST(Ghost, UnconnectedGhostResolvesToNothing) {
+    auto ghost = std::make_shared<Ghost>();
+    EXPECT_TRUE(ghost->IsGhost());
+    EXPECT_EQ(ghost->Resolve(), nullptr);
+    EXPECT_EQ(ghost->FindSlot("Original"), &ghost->Original());
+    EXPECT_EQ(ghost->GetListedSlots(), (std::vector<Slot*>{&ghost->Original()}));
+    EXPECT_TRUE(ghost->GetDependencySlots().empty());
+    EXPECT_EQ(GetRegistry().FindByType(*ghost), nullptr);
+}
+
+TEST(Ghost, WithoutExposedSlotsItIsTheReferencedNode) {
+    auto madd = std::make_shared<MaddNode>();
+    madd->B().Connect(MakeFloat(4.0f));
+    auto ghost = MakeGhostOf(madd);
+    EXPECT_EQ(ghost->Resolve(), madd);
+    EXPECT_EQ(ghost->GetListedSlots().size(), 1u);
+    // Slots holding the ghost read the node behind it.
+    TypedSlot<MaddNode> typed(ghost.get(), MakeSlotName("probe"), false, false, false, false);
+    EXPECT_TRUE(typed.Accepts(ghost));
+}
+
+//   D [Float] ──> B of A [MAdd, slot "A" exposed] ──> X of B [F→F] ──> X of C [F→F] <── ghost
+struct ChainFixture : testing::Test {
+    std::shared_ptr<FloatNode> d = MakeFloat(10.0f);
+    std::shared_ptr<MaddNode> a = std::make_shared<MaddNode>();
+    std::shared_ptr<FloatToFloatNode> b = std::make_shared<FloatToFloatNode>();
+    std::shared_ptr<FloatToFloatNode> c = std::make_shared<FloatToFloatNode>();
+
+    void SetUp() override {
+        a->A().GetDefault()->SetValue(2.0f);
+        a->B().Connect(d);
+        a->A().SetGhost(true);
+        b->X().Connect(a);
+        c->X().Connect(b);
+    }
+};
+
+TEST_F(ChainFixture, CopiesThePathToTheExposedSlotAndSharesTheRest) {
+    std::vector<NodePtr> toCopy;
+    Ghost::CollectNodesToCopy(c, toCopy);
+    EXPECT_EQ(toCopy, (std::vector<NodePtr>{a, b, c}));
+
+    auto ghost = MakeGhostOf(c);
+    auto copyOfC = ResolvedAs<FloatToFloatNode>(ghost);
+    ASSERT_NE(copyOfC, nullptr);
+    EXPECT_NE(copyOfC, c);
+    auto copyOfB = std::dynamic_pointer_cast<FloatToFloatNode>(copyOfC->X().GetDirectNode());
+    ASSERT_NE(copyOfB, nullptr);
+    EXPECT_NE(copyOfB, b);
+    auto copyOfA = std::dynamic_pointer_cast<MaddNode>(copyOfB->X().GetDirectNode());
+    ASSERT_NE(copyOfA, nullptr);
+    EXPECT_NE(copyOfA, a);
+    EXPECT_EQ(copyOfA->B().GetDirectNode(), d);                       // shared, not copied
+    EXPECT_EQ(copyOfA->C().GetDirectNode(), a->C().GetDirectNode());  // a shared default
+
+    // The ghost shows the copy's exposed slot, which starts at its own default.
+    Slot* exposed = ghost->FindSlot("A");
+    ASSERT_EQ(exposed, &copyOfA->A());
+    EXPECT_EQ(ghost->GetDependencySlots(), (std::vector<Slot*>{exposed}));
+    EXPECT_TRUE(copyOfA->A().IsDefault());
+    EXPECT_EQ(*copyOfA->A().Get(), 1.0f);
+
+    copyOfA->A().GetDefault()->SetValue(3.0f);
+    EXPECT_EQ(ValueOf(ghost), 30.0f);
+    EXPECT_EQ(ValueOf(c), 20.0f);  // the original is untouched
+}
+
+TEST_F(ChainFixture, ConnectedExposedSlotStartsAtItsOwnDefaultInTheCopy) {
+    a->A().Connect(MakeFloat(5.0f));
+    auto ghost = MakeGhostOf(c);
+    Slot* exposed = ghost->FindSlot("A");
+    ASSERT_NE(exposed, nullptr);
+    EXPECT_TRUE(exposed->IsDefault());
+    EXPECT_EQ(ValueOf(ghost), 10.0f);  // 1 × 10 + 0
+    EXPECT_EQ(ValueOf(c), 50.0f);
+}
+
+TEST_F(ChainFixture, FlagSetAfterTheBuildRebuildsAndKeepsCopies) {
+    auto ghost = MakeGhostOf(c);
+    auto copyOfC = ghost->Resolve();
+    Slot* exposedA = ghost->FindSlot("A");
+    ASSERT_NE(exposedA, nullptr);
+    auto fed = MakeFloat(7.0f);
+    exposedA->Connect(fed);
+    auto user = ProbeNode::Make("user");
+    user->AddSlot("in", false).Connect(ghost);
+    user->received.clear();
+
+    a->C().SetGhost(true);  // upstream of the referenced node: the ghost rebuilds
+
+    EXPECT_EQ(ghost->Resolve(), copyOfC);  // kept
+    EXPECT_EQ(ghost->FindSlot("A"), exposedA);
+    EXPECT_EQ(exposedA->GetDirectNode(), fed);  // what was set on it survives
+    Slot* exposedC = ghost->FindSlot("C");
+    ASSERT_NE(exposedC, nullptr);
+    EXPECT_TRUE(exposedC->IsDefault());  // back on its own default, no longer sharing a's
+    EXPECT_NE(exposedC->GetDirectNode(), a->C().GetDirectNode());
+    EXPECT_EQ(ghost->GetDependencySlots().size(), 2u);
+    EXPECT_GE(user->CountReceived(MessageType::UpstreamGhostChanged), 1u);
+
+    // Clearing the flag again shares a's default once more.
+    a->C().SetGhost(false);
+    EXPECT_EQ(ghost->FindSlot("C"), nullptr);
+    EXPECT_EQ(ResolvedAs<FloatToFloatNode>(ghost), copyOfC);
+}
+
+TEST_F(ChainFixture, NewConnectionUpstreamRebuilds) {
+    auto ghost = MakeGhostOf(c);
+    a->A().SetGhost(false);
+    EXPECT_EQ(ghost->Resolve(), c);  // nothing exposed any more: the node itself
+    EXPECT_EQ(ghost->FindSlot("A"), nullptr);
+    a->B().SetGhost(true);
+    ASSERT_NE(ghost->FindSlot("B"), nullptr);
+    EXPECT_NE(ghost->Resolve(), c);
+}
+
+TEST_F(ChainFixture, ReleasingTheGhostReleasesItsCopies) {
+    auto ghost = MakeGhostOf(c);
+    std::weak_ptr<Node> copy = ghost->Resolve();
+    ASSERT_FALSE(copy.expired());
+    ghost.reset();
+    EXPECT_TRUE(copy.expired());
+    EXPECT_EQ(d->GetDependants().size(), 1u);  // only a's slot holds it again
+}
+
+//   P [MAdd, "A" exposed] ──> X of Q [F→F] ──> B of P  (a cycle)
+TEST(Ghost, CycleUpstreamEndsTheSearch) {
+    LogCapture log;  // the cycle makes the message queue report a loop
+    auto p = std::make_shared<MaddNode>();
+    auto q = std::make_shared<FloatToFloatNode>();
+    p->A().SetGhost(true);
+    q->X().Connect(p);
+    p->B().Connect(q);
+    std::vector<NodePtr> toCopy;
+    Ghost::CollectNodesToCopy(p, toCopy);
+    EXPECT_EQ(toCopy, (std::vector<NodePtr>{p}));
+    auto ghost = MakeGhostOf(p);
+    auto copy = ResolvedAs<MaddNode>(ghost);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->B().GetDirectNode(), q);
+    p->B().Connect(nullptr);  // break the cycle so that the nodes can go
+}
+
+//   P [MAdd, "A" exposed, "B" fed by P itself]
+TEST(Ghost, CopiesOfACycleAreFreedWhenLetGo) {
+    LogCapture log;  // the loop makes the message queue report it
+    auto p = std::make_shared<MaddNode>();
+    p->A().SetGhost(true);
+    p->B().Connect(p);
+    auto ghost = MakeGhostOf(p);
+    auto copy = ResolvedAs<MaddNode>(ghost);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->B().GetDirectNode(), copy);  // the copies repeat the cycle
+    std::weak_ptr<Node> dropped = copy;
+    copy.reset();
+
+    p->A().SetGhost(false);  // nothing exposed: the copy is let go
+    EXPECT_EQ(ghost->Resolve(), p);
+    EXPECT_TRUE(dropped.expired());
+
+    p->A().SetGhost(true);
+    std::weak_ptr<Node> current = ghost->Resolve();
+    ASSERT_NE(current.lock(), p);
+    ghost.reset();
+    EXPECT_TRUE(current.expired());
+    p->B().Connect(nullptr);
+}
+
+TEST(Ghost, LongUpstreamChainDoesNotDeepenTheStack) {
+    constexpr int kLength = 100000;
+    std::vector<std::shared_ptr<FloatToFloatNode>> chain;
+    chain.reserve(kLength);
+    for (int i = 0; i < kLength; ++i) {
+        chain.push_back(std::make_shared<FloatToFloatNode>());
+        if (i == 0) {
+            chain[0]->X().SetGhost(true);
+        } else {
+            chain[i]->X().Connect(chain[i - 1]);
+        }
+    }
+    std::vector<NodePtr> toCopy;
+    Ghost::CollectNodesToCopy(chain.back(), toCopy);
+    ASSERT_EQ(toCopy.size(), static_cast<size_t>(kLength));
+    EXPECT_EQ(toCopy.front(), chain.front());
+    EXPECT_EQ(toCopy.back(), chain.back());
+}
+
+//   E [MAdd, "A" exposed] ──> A of copy of M  (ghost G1 of M [MAdd, "A" exposed])
+//   G1 ──> X of C [F→F] <── ghost G2
+TEST(Ghost, SearchThroughAnotherGhostUsesThatGhostItself) {
+    LogCapture log;
+    auto e = std::make_shared<MaddNode>();
+    e->A().SetGhost(true);
+    e->B().GetDefault()->SetValue(6.0f);
+    auto m = std::make_shared<MaddNode>();
+    m->A().SetGhost(true);
+    auto g1 = MakeGhostOf(m);
+    ASSERT_NE(g1->FindSlot("A"), nullptr);
+    g1->FindSlot("A")->Connect(e);
+    auto c = std::make_shared<FloatToFloatNode>();
+    c->X().Connect(g1);
+
+    auto g2 = MakeGhostOf(c);
+    ASSERT_EQ(log.Count(LogLevel::Error), 1u) << log.Dump();
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "[Ghost::Rebuild():184]: Cannot copy \"Ghost\""),
+              1u)
+        << log.Dump();
+    auto copyOfC = ResolvedAs<FloatToFloatNode>(g2);
+    ASSERT_NE(copyOfC, nullptr);
+    EXPECT_NE(copyOfC, c);
+    EXPECT_EQ(copyOfC->X().GetDirectNode(), g1);     // the ghost itself, in place of a copy
+    EXPECT_EQ(g2->GetDependencySlots().size(), 1u);  // E's copy's "A"
+
+    // Further rebuilds do not repeat the line.
+    g2->Rebuild();
+    e->B().SetGhost(false);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << log.Dump();
+    EXPECT_EQ(ValueOf(g2), 6.0f);  // 1 × 6 + 0 through g1's copy of M: 6 × 1 + 0
+}
+
+//   spline ["Quantizer freq" exposed] ──> X of F→F <── ghost
+TEST(Ghost, CopiedSplineKeepsItsCurveAndTime) {
+    auto spline = std::make_shared<FloatSplineNode>();
+    spline->SetLinear(SplineComponentType::Base,
+                      spline->AddPoint(SplineComponentType::Base, 0.0f, 0.0f), true);
+    spline->AddPoint(SplineComponentType::Base, 4.0f, 8.0f);
+    spline->QuantizerFreq().SetGhost(true);
+    auto pass = std::make_shared<FloatToFloatNode>();
+    pass->X().Connect(spline);
+    auto ghost = MakeGhostOf(pass);
+    auto copy = std::dynamic_pointer_cast<FloatSplineNode>(
+        ResolvedAs<FloatToFloatNode>(ghost)->X().GetDirectNode());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, spline);
+
+    spline->GetSceneTime()->SetValue(1.0f);  // what a scene reaching the original does
+    EXPECT_EQ(ValueOf(pass), 2.0f);
+    EXPECT_EQ(ValueOf(ghost), 2.0f);
+    spline->GetSceneTime()->SetValue(3.0f);
+    EXPECT_EQ(ValueOf(ghost), 6.0f);
+
+    // Rebuilding copies the curve again rather than adding to it.
+    spline->NoiseEnabled().SetGhost(true);
+    EXPECT_EQ(copy->GetComponent(SplineComponentType::Base)->GetPointCount(), 2);
+}
+
+TEST(Ghost, DocumentGhostWithUpstreamExposedSlots) {
+    //   [Float 1: 10] ─> B of [MAdd 2: "A" exposed] ─> X of [F→F 3] ─> graph 9
+    //   ghost 4 of 3, "A" fed by [Float 5: 4] ─> graph 9
+    const std::string text = R"({"nodes": [
+        {"node": "Float", "id": 1, "value": 10},
+        {"node": "MAdd", "id": 2, "slots": {"A": {"ghost": true, "default": 2},
+                                            "B": {"connect": 1, "default": 1}}},
+        {"node": "Float To Float", "id": 3, "slots": {"X": {"connect": 2, "default": 0}}},
+        {"node": "ghost", "id": 4, "name": "reuse",
+         "slots": {"A": {"connect": 5, "default": 0}, "Original": {"connect": 3},
+                   "B": {"default": 1}}},
+        {"node": "Float", "id": 5, "value": 4},
+        {"node": "Graph", "id": 9, "slots": {"nodes": {"connect": [3, 4]}}}]})";
+    LogCapture log;
+    JSONDeserializer loader(text);
+    auto graph = std::dynamic_pointer_cast<Graph>(loader.FindNode(9));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(ValueOf(graph->Nodes().GetNodes()[0]), 20.0f);
+    EXPECT_EQ(ValueOf(graph->Nodes().GetNodes()[1]), 40.0f);
+    // "B" of the MAdd is not exposed: the ghost has no such slot.
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << log.Dump();
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "No such slot: B"), 1u);
+}
+
+}  // namespace

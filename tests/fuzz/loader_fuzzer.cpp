@@ -1,0 +1,29 @@
+// Loads any text as a document, then lists and evaluates what it built and runs a few frames,
+// the way the player warms a document up and plays it. Before the nodes are dropped, cycles the
+// document made are untangled, so that the leak checker reports only real leaks.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GraphTeardown.h"
+#include "document/JSONDeserializer.h"
+#include "graph/Evaluate.h"
+#include "graph/GlobalTimeNode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    JSONDeserializer loader(text);
+    if (std::shared_ptr<Document> document = loader.GetDocument()) {
+        std::vector<NodePtr> nodes;
+        CollectNodes(document, nodes, true);
+        for (float time : {0.0f, 1.5f, 7.25f}) {
+            frameCallbacks(time);
+            for (const NodePtr& node : nodes) {
+                Evaluate(node);
+            }
+        }
+    }
+    Untangle(loader.GetCreatedNodes());
+    return 0;
+}
