@@ -36,7 +36,7 @@ std::unique_ptr<Window> Window::Open(int width, int height) {
 bool Window::Create(int requestedWidth, int requestedHeight) {
     ChooseVideoDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log(LogLevel::Error, u"[Window::Open():41]: ", "Cannot start the video system: %s",
+        Log(LogLevel::Error, u"[Window::Open():39]: ", "Cannot start the video system: %s",
             SDL_GetError());
         return false;
     }
@@ -59,13 +59,13 @@ bool Window::Create(int requestedWidth, int requestedHeight) {
     window = SDL_CreateWindow("lumo-player", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               requestedWidth, requestedHeight, flags);
     if (window == nullptr) {
-        Log(LogLevel::Error, u"[Window::Open():64]: ", "Cannot create the window: %s",
+        Log(LogLevel::Error, u"[Window::Open():62]: ", "Cannot create the window: %s",
             SDL_GetError());
         return false;
     }
     context = SDL_GL_CreateContext(window);  // also makes it current
     if (context == nullptr) {
-        Log(LogLevel::Error, u"[Window::Open():70]: ", "Cannot create the OpenGL context: %s",
+        Log(LogLevel::Error, u"[Window::Open():68]: ", "Cannot create the OpenGL context: %s",
             SDL_GetError());
         return false;
     }
@@ -75,9 +75,9 @@ bool Window::Create(int requestedWidth, int requestedHeight) {
 }
 
 void Window::LogContext() {
-    Log(LogLevel::Info, u"[Window::Open():80]: ", "OpenGL vendor: %s", GLText(GL_VENDOR));
-    Log(LogLevel::Info, u"[Window::Open():81]: ", "OpenGL renderer: %s", GLText(GL_RENDERER));
-    Log(LogLevel::Info, u"[Window::Open():82]: ", "OpenGL version: %s", GLText(GL_VERSION));
+    Log(LogLevel::Info, u"[Window::Open():78]: ", "OpenGL vendor: %s", GLText(GL_VENDOR));
+    Log(LogLevel::Info, u"[Window::Open():79]: ", "OpenGL renderer: %s", GLText(GL_RENDERER));
+    Log(LogLevel::Info, u"[Window::Open():80]: ", "OpenGL version: %s", GLText(GL_VERSION));
 }
 
 Window::~Window() {
@@ -90,6 +90,10 @@ Window::~Window() {
     if (videoStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+}
+
+void Window::MakeCurrent() {
+    SDL_GL_MakeCurrent(window, context);
 }
 
 void Window::SwapBuffers() {

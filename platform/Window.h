@@ -21,6 +21,8 @@ public:
     int GetWidth() const { return width; }
     int GetHeight() const { return height; }
 
+    // Opening a window makes its context current; this takes this window's back.
+    void MakeCurrent();
     void SwapBuffers();
     // Handles at most one waiting event, once per frame; SDL_QUIT marks the window as closed.
     void PollEvent();

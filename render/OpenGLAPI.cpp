@@ -252,7 +252,7 @@ GLuint OpenGLAPI::CreateTexture(int32_t width, int32_t height, TextureFormat for
                                 bool multisample, bool repeat, bool mipmaps) {
     const TextureFormatInfo* info = FindTextureFormat(format);
     if (info == nullptr) {
-        Log(LogLevel::Error, u"[OpenGLAPI::CreateTexture():247]: ",
+        Log(LogLevel::Error, u"[OpenGLAPI::CreateTexture():255]: ",
             "Unknown texture format %d; a magenta placeholder stands in.",
             static_cast<int>(format));
         return CreatePlaceholderTexture();

@@ -2,25 +2,30 @@
 
 #include <cstdio>
 
+// Never destroyed: like the player's, the context lasts until the process ends. That also keeps
+// the driver loaded through the leak check at exit, so leaks inside it can still be told apart
+// from ours (an unloaded library leaves its allocations without a name to suppress).
 GLTestContext* GLTestContext::Get() {
-    static std::unique_ptr<GLTestContext> context = [] {
+    static GLTestContext* const context = [] {
         LogCapture log;
-        std::unique_ptr<GLTestContext> made(new GLTestContext());
+        auto* made = new GLTestContext();
         made->window = Window::Open(kWidth, kHeight);
         if (made->window == nullptr) {
             std::fprintf(stderr, "No OpenGL context for the tests:\n%s", log.Dump().c_str());
-            return std::unique_ptr<GLTestContext>();
+            delete made;
+            return static_cast<GLTestContext*>(nullptr);
         }
         made->api = std::make_unique<OpenGLAPI>();
         made->creationLog = log.Lines();
         return made;
     }();
-    return context.get();
+    return context;
 }
 
 void GLTest::SetUp() {
     context = GLTestContext::Get();
     ASSERT_NE(context, nullptr) << "no OpenGL context";
+    context->GetWindow().MakeCurrent();
     gl().ResetState();
     gl().BindFrameBuffer(0);
     glViewport(0, 0, GLTestContext::kWidth, GLTestContext::kHeight);

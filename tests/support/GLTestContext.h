@@ -12,7 +12,8 @@
 
 // The OpenGL context of a GL test program: a small window (headless with no X display) and the
 // OpenGLAPI, made on first use and kept until the program ends. Everything a test creates lives
-// in this one context.
+// in this one context. A test program that opens and closes windows of its own takes it first,
+// so that the driver stays loaded in between.
 class GLTestContext {
 public:
     static constexpr int kWidth = 64;
