@@ -32,7 +32,7 @@ void SetEnabled(GLenum capability, bool enabled) {
     }
 }
 
-// A forgotten object's name may come back for a new one: a cache entry naming it must then say
+// A deleted object's name may come back for a new one: a cache entry naming it must then say
 // what OpenGL says, which is 0.
 void ForgetName(uint32_t& cached, GLuint name) {
     if (cached == name) {
