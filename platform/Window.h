@@ -1,0 +1,43 @@
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+
+// The player's window with its OpenGL context made current and the entry points loaded. Full
+// screen at desktop size unless a size is asked for; the cursor is hidden. With no X display the
+// window lives in SDL's offscreen driver (an EGL context without a screen), which is how tests
+// and offline rendering run. The context is a compatibility one: no profile is requested.
+class Window {
+public:
+    // A width or height of 0 means full screen at desktop size. Null, with an Error line, when no
+    // window or context can be made.
+    static std::unique_ptr<Window> Open(int width = 0, int height = 0);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // The size of the drawable area in pixels.
+    int GetWidth() const { return width; }
+    int GetHeight() const { return height; }
+
+    // Opening a window makes its context current; this takes this window's back.
+    void MakeCurrent();
+    void SwapBuffers();
+    // Handles at most one waiting event, once per frame; SDL_QUIT marks the window as closed.
+    void PollEvent();
+    bool IsEscapeDown() const;
+    bool IsCloseRequested() const { return closeRequested; }
+
+private:
+    Window() = default;
+    bool Create(int requestedWidth, int requestedHeight);
+    static void LogContext();
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    int width = 0;
+    int height = 0;
+    bool closeRequested = false;
+    bool videoStarted = false;
+};

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "graph/ValueType.h"
+#include "render/RenderState.h"
+#include "render/ShaderProgram.h"
+#include "render/TextureFormat.h"
+
+// The sample count of every multisample texture: the 8 asked for, or fewer when the driver allows
+// fewer. Set when the OpenGL layer is made; render targets read it back.
+extern int32_t gGBufferSampleCount;
+
+// The one way into OpenGL. Made once the window's context is current; reachable process-wide
+// through Get() until destroyed. Keeps a cache of the bindings and fixed-function state it has set
+// and skips every call that would change nothing, so the cache is right only while nobody else
+// changes the same state. Hands out plain object names and owns none of them; destroying it
+// releases nothing. Main thread only.
+class OpenGLAPI {
+public:
+    static constexpr uint32_t kUnknown = 0xFFFFFFFFu;  // a cache entry that matches no request
+    static constexpr int kTextureUnits = 48;           // per target; units beyond are not cached
+    static constexpr int kRequestedSamples = 8;
+
+    // Loads the entry points, logs the version found and resets the state. Never fails: problems
+    // are logged and the player goes on.
+    OpenGLAPI();
+    ~OpenGLAPI();
+    OpenGLAPI(const OpenGLAPI&) = delete;
+    OpenGLAPI& operator=(const OpenGLAPI&) = delete;
+
+    // The live instance, or null.
+    static OpenGLAPI* Get() { return instance; }
+
+    // Sends every cached state to OpenGL and forgets every binding.
+    void ResetState();
+
+    void SetDepthTest(bool enabled);
+    void SetCullMode(CullMode mode);
+    void SetBlendMode(BlendMode mode);
+    // Depth test, then cull mode, then blend mode.
+    void ApplyRenderState(const RenderState& state);
+    // 0x00RRGGBB; the top byte is ignored and alpha is always 1.
+    void SetClearColor(uint32_t rgb);
+    void Clear(bool color, bool depth, uint32_t rgb);
+    void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float nearPlane,
+                     float farPlane);
+
+    // Attaches the non-zero textures (colour 1 only together with colour 0) and leaves the new
+    // framebuffer bound. Logs an Error line when it is incomplete; returns the name either way.
+    GLuint CreateFrameBuffer(GLuint depthTexture, GLuint colorTexture0, GLuint colorTexture1,
+                             bool multisample);
+    // 0 is the window's framebuffer.
+    void BindFrameBuffer(GLuint name);
+    // Copies the colour buffer with linear filtering; from a multisample framebuffer to a single
+    // sample one of the same size this resolves it.
+    void BlitFrameBuffer(GLuint read, GLuint draw, int32_t srcX0, int32_t srcY0, int32_t srcX1,
+                         int32_t srcY1, int32_t dstX0, int32_t dstY0, int32_t dstX1, int32_t dstY1);
+    void DeleteFrameBuffer(GLuint name);
+
+    // Leaves unit 0 active. A format outside the table gets one Error line and a 1 x 1 opaque
+    // magenta texture in its place.
+    GLuint CreateTexture(int32_t width, int32_t height, TextureFormat format, bool multisample,
+                         bool repeat, bool mipmaps);
+    // Fills level 0 of a texture just made by CreateTexture (blue-first pixels, see
+    // TextureFormat.h) and generates its mipmaps.
+    void UploadTexture(GLuint texture, int32_t width, int32_t height, TextureFormat format,
+                       const void* pixels);
+    void DeleteTexture(GLuint name);
+
+    // Allocated uninitialised for static drawing, and left bound.
+    GLuint CreateVertexBuffer(size_t bytes);
+    GLuint CreateIndexBuffer(size_t bytes);
+    void BindVertexBuffer(GLuint name);
+    // Write-only pointers into the buffer, valid until the matching unmap.
+    void* MapVertexBuffer(GLuint name);
+    void* MapIndexBuffer(GLuint name);
+    void UnmapVertexBuffer();
+    void UnmapIndexBuffer();
+    void DeleteBuffer(GLuint name);
+
+    // Float, Vec2, Vec3 and Vec4 read 1 to 4 floats at `offset` bytes into the bound vertex
+    // buffer. Other types log an Error line and leave the array enabled without a pointer.
+    void EnableVertexAttribute(GLuint location, ValueType type, size_t offset, int32_t stride);
+    // Instanced; 32-bit indices from `indexBuffer`, or `count` vertices from 0 when it is 0.
+    void Draw(GLuint indexBuffer, int32_t count, PrimitiveType primitive, int32_t instances);
+
+    // Compiles, links and reflects a program. Empty, with the reasons logged, on failure.
+    std::shared_ptr<ShaderProgram> CreateShaderFromSource(const char* vertexSource,
+                                                          const char* fragmentSource);
+    // Makes the program current and uploads `blockSize` bytes of `staging` as its "Uniforms"
+    // block, at binding point 0.
+    void UseProgram(const ShaderProgram& program, const void* staging);
+    // Binds the texture on `unit` and points the sampler of the current program at it.
+    void BindSampler(const SamplerUniform& sampler, GLuint texture, uint32_t unit,
+                     bool multisample);
+
+private:
+    // Everything the layer has set. kUnknown (or a value no request uses) forces the next call.
+    struct StateCache {
+        uint32_t readFrameBuffer = kUnknown;
+        uint32_t drawFrameBuffer = kUnknown;
+        uint32_t frameBuffer = kUnknown;  // read and draw both bound to this name
+        uint32_t arrayBuffer = kUnknown;
+        uint32_t elementBuffer = kUnknown;
+        uint32_t textures2D[kTextureUnits];
+        uint32_t texturesMultisample[kTextureUnits];
+        uint32_t activeUnit = kUnknown;
+        bool depthTest = false;
+        CullMode cullMode = CullMode::None;
+        BlendMode blendMode = BlendMode::None;
+        bool blendEnabled = false;
+        uint32_t clearColor = 0;
+
+        StateCache();
+        void ForgetBindings();
+    };
+
+    // The gate of the cache: `call` reaches OpenGL only when `wanted` differs from `cached`.
+    template <typename T, typename Call>
+    static void Cached(T& cached, T wanted, Call call) {
+        if (cached == wanted) {
+            return;
+        }
+        cached = wanted;
+        call();
+    }
+
+    void CheckVersion();
+    void ChooseSampleCount();
+    void SetBlendEnabled(bool enabled);
+    void SelectUnit(uint32_t unit);
+    // Binds on the active unit, selecting unit 0 first when the active unit is not known.
+    void BindTexture(GLenum target, GLuint name);
+    void BindBuffer(GLenum target, uint32_t& cached, GLuint name);
+    GLuint CreatePlaceholderTexture();
+
+    static OpenGLAPI* instance;
+    StateCache cache;
+    int32_t sampleCount = 1;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "LogCapture.h"
+#include "platform/Window.h"
+#include "render/OpenGLAPI.h"
+
+// The OpenGL context of a GL test program: a small window (headless with no X display) and the
+// OpenGLAPI, made on first use and kept until the program ends. Everything a test creates lives
+// in this one context. A test program that opens and closes windows of its own takes it first,
+// so that the driver stays loaded in between.
+class GLTestContext {
+public:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 64;
+
+    // Null when no context could be made; the reason is on stderr.
+    static GLTestContext* Get();
+
+    Window& GetWindow() { return *window; }
+    OpenGLAPI& GetAPI() { return *api; }
+    // What the window and the OpenGLAPI logged while they were made.
+    const std::vector<LogCapture::Line>& GetCreationLog() const { return creationLog; }
+
+private:
+    GLTestContext() = default;
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<OpenGLAPI> api;
+    std::vector<LogCapture::Line> creationLog;
+};
+
+// Base of GL tests: fails the test when there is no context, and starts each test from a reset
+// state with the window's framebuffer bound.
+class GLTest : public testing::Test {
+protected:
+    void SetUp() override;
+
+    OpenGLAPI& gl() { return context->GetAPI(); }
+
+    GLTestContext* context = nullptr;
+};
+
+// The pixels of a rectangle of the bound read framebuffer, as RGBA bytes, bottom row first.
+std::vector<uint8_t> ReadPixels(int x, int y, int width, int height);
