@@ -1,6 +1,7 @@
 // Loads any text as a document, then lists and evaluates what it built and runs a few frames,
 // the way the player warms a document up and plays it. Before the nodes are dropped, cycles the
-// document made are untangled, so that the leak checker reports only real leaks.
+// document made are untangled, so that the leak checker reports only real leaks. A stub library
+// with an "uber" lets passes build their shader sources; without an OpenGL layer nothing compiles.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,9 +11,12 @@
 #include "document/JSONDeserializer.h"
 #include "graph/Evaluate.h"
 #include "graph/GlobalTimeNode.h"
+#include "shaders/StubLibrary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    StubLibrary library;
+    library.AddStub("uber", ":name \"uber\"\nSHADER {\n}\n");
     JSONDeserializer loader(text);
     if (std::shared_ptr<Document> document = loader.GetDocument()) {
         std::vector<NodePtr> nodes;

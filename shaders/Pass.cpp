@@ -1,0 +1,308 @@
+#include "shaders/Pass.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "graph/Evaluate.h"
+#include "graph/NodeRegistry.h"
+#include "player/Logger.h"
+#include "render/OpenGLAPI.h"
+#include "render/TextureResource.h"
+#include "shaders/ShaderBuilder.h"
+#include "shaders/StubLibrary.h"
+
+namespace {
+
+const SlotName vertexShaderName = MakeSlotName("Vertex shader");
+const SlotName fragmentShaderName = MakeSlotName("Fragment shader");
+const SlotName uberShaderName = MakeSlotName("Uber Shader");
+const SlotName faceModeName = MakeSlotName("Face mode");
+const SlotName blendingName = MakeSlotName("Blending");
+const SlotName hiddenSlotName = MakeSlotName("");
+
+class NodeClass_Pass final : public RegisteredNodeClass<Pass> {
+public:
+    NodeClass_Pass() : RegisteredNodeClass("Pass") {}
+};
+
+const NodeClass_Pass passClass;
+
+// Settings carried by floats are compared with these as 32-bit floats, strictly.
+constexpr float kUpperThreshold = 0.666f;
+constexpr float kLowerThreshold = 0.333f;
+
+CullMode CullModeOf(float faceMode) {
+    if (faceMode > kUpperThreshold) {
+        return CullMode::Back;
+    }
+    return faceMode > kLowerThreshold ? CullMode::None : CullMode::Front;
+}
+
+BlendMode BlendModeOf(float blending) {
+    if (blending > kUpperThreshold) {
+        return BlendMode::None;
+    }
+    return blending > kLowerThreshold ? BlendMode::Additive : BlendMode::Alpha;
+}
+
+// Bytes a value of the type takes in the uniform block; 0 for types a block member never has.
+size_t BlockBytesOf(ValueType type) {
+    switch (type) {
+        case ValueType::Float:
+            return 4;
+        case ValueType::Vec2:
+            return 8;
+        case ValueType::Vec3:
+            return 12;
+        case ValueType::Vec4:
+            return 16;
+        case ValueType::Matrix:
+            return 64;  // four 16-byte columns
+        default:
+            return 0;
+    }
+}
+
+template <ValueType N>
+const void* ValueOfNode(Node& node) {
+    auto* value = dynamic_cast<ValueNode<N>*>(&node);
+    return value != nullptr ? static_cast<const void*>(value->GetValue()) : nullptr;
+}
+
+// What a value node of `type` currently holds; null when it is no value node of that type.
+const void* NodeValueBytes(Node& node, ValueType type) {
+    switch (type) {
+        case ValueType::Float:
+            return ValueOfNode<ValueType::Float>(node);
+        case ValueType::Vec2:
+            return ValueOfNode<ValueType::Vec2>(node);
+        case ValueType::Vec3:
+            return ValueOfNode<ValueType::Vec3>(node);
+        case ValueType::Vec4:
+            return ValueOfNode<ValueType::Vec4>(node);
+        case ValueType::Matrix:
+            return ValueOfNode<ValueType::Matrix>(node);
+        default:
+            return nullptr;
+    }
+}
+
+const TextureResource* NodeTexture(Node& node) {
+    auto* value = dynamic_cast<ValueNode<ValueType::Texture>*>(&node);
+    return value != nullptr ? *value->GetValue() : nullptr;
+}
+
+std::shared_ptr<StubNode> StubIn(const Slot& slot) {
+    return std::dynamic_pointer_cast<StubNode>(slot.GetNode());
+}
+
+}  // namespace
+
+Pass::Pass()
+    : vertexShader(this, vertexShaderName, false, true, true, true),
+      fragmentShader(this, fragmentShaderName, false, true, true, true),
+      uberShader(this, uberShaderName, false, false, false, true),
+      faceMode(this, faceModeName, false, true, true, 0.0f, 1.0f),
+      blending(this, blendingName, false, true, true, 0.0f, 1.0f) {
+    renderState = RenderState{true, CullMode::Front, BlendMode::Alpha};
+    const StubLibrary* library = GetStubLibrary();
+    std::shared_ptr<StubNode> uber = library != nullptr ? library->FindStub("uber") : nullptr;
+    if (!uber) {
+        Log(LogLevel::Error, u"[Pass::Pass():113]: ",
+            "The stub library holds no \"uber\" stub; this pass builds no shader.");
+        return;
+    }
+    uberShader.Connect(uber);
+}
+
+Pass::~Pass() = default;
+
+void Pass::OnMessage(const NodeMessage& message) {
+    if (message.type != MessageType::SlotConnectionChanged &&
+        message.type != MessageType::ValueChanged) {
+        return;
+    }
+    if (IsStubSlot(message.slot)) {
+        BuildShaderSource();
+    }
+    PostMessage(MessageType::OutputChanged, nullptr, nullptr);
+}
+
+bool Pass::IsStubSlot(const Slot* slot) const {
+    return slot != nullptr &&
+           (slot == &vertexShader || slot == &fragmentShader || slot == &uberShader);
+}
+
+void Pass::BuildShaderSource() {
+    clean = false;
+    hiddenSlots.clear();
+    ClearSlotLists();
+    AddSlot(&vertexShader, true, true, true);
+    AddSlot(&fragmentShader, true, true, true);
+    AddSlot(&faceMode, true, true, true);
+    AddSlot(&blending, true, true, true);
+    source.reset();
+    ReleaseProgram();
+
+    // Without the library's "uber" every build would fail; the constructor has said so.
+    if (uberShader.GetNode() == nullptr) {
+        return;
+    }
+    source = ShaderBuilder::FromStubs(StubIn(vertexShader), StubIn(fragmentShader));
+    if (!source) {
+        return;
+    }
+    Log(LogLevel::Info, u"[Pass::BuildShaderSource():106]: ", "Building render pipeline...");
+    MakeHiddenSlots();
+}
+
+void Pass::ReleaseProgram() {
+    program.reset();
+    uniformPairs.clear();
+    samplerPairs.clear();
+}
+
+// Each hidden slot posts to this pass as it joins its node; the pass only passes the news on.
+void Pass::MakeHiddenSlots() {
+    const std::shared_ptr<ShaderSource> built = source;
+    for (const SamplerBinding& binding : built->samplerBindings) {
+        if (binding.node) {
+            auto slot = std::make_unique<ValueSlot<ValueType::Texture>>(this, hiddenSlotName, false,
+                                                                        false, false, 0.0f, 1.0f);
+            slot->Connect(binding.node);
+            hiddenSlots.push_back(std::move(slot));
+        }
+    }
+    for (const UniformBinding& binding : built->uniformBindings) {
+        if (binding.node) {
+            std::unique_ptr<Slot> slot =
+                CreateValueSlot(binding.node->GetValueType(), this, hiddenSlotName, false, false,
+                                false, 0.0f, 1.0f);
+            if (slot) {
+                slot->Connect(binding.node);
+                hiddenSlots.push_back(std::move(slot));
+            }
+        }
+    }
+}
+
+void Pass::Operate() {
+    if (!source) {
+        return;
+    }
+    ReleaseProgram();
+    Log(LogLevel::Info, u"[Pass::Operate():54]: ", "Building shader program...");
+    OpenGLAPI* gl = OpenGLAPI::Get();
+    if (gl != nullptr) {
+        program =
+            gl->CreateShaderFromSource(source->vertexText.c_str(), source->fragmentText.c_str());
+    }
+    if (!program) {
+        Log(LogLevel::Error, u"[Pass::Operate():58]: ", "Missing shader compilation result.");
+        return;
+    }
+    PairMembersWithBindings();
+    PairSamplersWithBindings();
+    blockData.resize(static_cast<size_t>(std::max(program->blockSize, 0)), 0);
+}
+
+void Pass::PairMembersWithBindings() {
+    std::unordered_map<std::string, const UniformBinding*> byName;
+    for (const UniformBinding& binding : source->uniformBindings) {
+        byName[binding.name] = &binding;  // on equal names the later one wins
+    }
+    const size_t blockSize = static_cast<size_t>(std::max(program->blockSize, 0));
+    for (const UniformBlockMember& member : program->members) {
+        const auto found = byName.find(member.name);
+        if (found == byName.end()) {
+            continue;
+        }
+        // The copy in Apply must stay inside the block, whatever the stubs declared.
+        const size_t bytes = BlockBytesOf(found->second->type);
+        if (member.offset < 0 || bytes == 0 ||
+            static_cast<size_t>(member.offset) + bytes > blockSize) {
+            Log(LogLevel::Error, u"[Pass::PairMembersWithBindings():226]: ",
+                "Uniform '%s' does not fit the uniform block; it is not written.",
+                member.name.c_str());
+            continue;
+        }
+        uniformPairs.push_back(UniformPair{member, *found->second});
+    }
+}
+
+void Pass::PairSamplersWithBindings() {
+    std::unordered_map<std::string, const SamplerBinding*> byName;
+    for (const SamplerBinding& binding : source->samplerBindings) {
+        byName[binding.name] = &binding;
+    }
+    for (const SamplerUniform& sampler : program->samplers) {
+        const auto found = byName.find(sampler.name);
+        if (found != byName.end()) {
+            samplerPairs.push_back(SamplerPair{sampler, *found->second});
+        }
+    }
+}
+
+void Pass::Apply(const GlobalValues& values) {
+    Evaluate(this);
+    OpenGLAPI* gl = OpenGLAPI::Get();
+    if (!program || gl == nullptr) {
+        return;
+    }
+    SetRenderState();
+    gl->ApplyRenderState(renderState);
+    WriteUniforms(values);
+    gl->UseProgram(*program, blockData.data());
+    BindSamplers(values);
+}
+
+void Pass::SetRenderState() {
+    renderState.cullMode = CullModeOf(*faceMode.Get());
+    renderState.blendMode = BlendModeOf(*blending.Get());
+}
+
+void Pass::WriteUniforms(const GlobalValues& values) {
+    for (const UniformPair& pair : uniformPairs) {
+        const UniformBinding& binding = pair.binding;
+        const void* bytes = nullptr;
+        if (binding.member == GlobalUniform::None) {
+            if (!binding.node) {
+                continue;
+            }
+            Evaluate(binding.node);
+            bytes = NodeValueBytes(*binding.node, binding.type);
+        } else {
+            bytes = values.GetBytes(binding.member);
+        }
+        if (bytes != nullptr) {
+            std::memcpy(blockData.data() + pair.member.offset, bytes, BlockBytesOf(binding.type));
+        }
+    }
+}
+
+void Pass::BindSamplers(const GlobalValues& values) {
+    OpenGLAPI& gl = *OpenGLAPI::Get();
+    uint32_t unit = 0;
+    for (const SamplerPair& pair : samplerPairs) {
+        const SamplerBinding& binding = pair.binding;
+        const TextureResource* texture = nullptr;
+        if (binding.member != GlobalUniform::None) {
+            texture = values.GetTexture(binding.member);
+        } else if (binding.node) {
+            texture = NodeTexture(*binding.node);  // read as it stands, not evaluated
+        }
+        if (texture != nullptr) {
+            gl.BindSampler(pair.sampler, texture->name, unit, texture->multisample);
+        } else {
+            gl.BindSampler(pair.sampler, 0, unit, false);
+        }
+        ++unit;
+    }
+}
+
+const std::vector<VertexAttribute>& Pass::GetAttributes() const {
+    static const std::vector<VertexAttribute> none;
+    return program ? program->attributes : none;
+}

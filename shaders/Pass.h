@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graph/Node.h"
+#include "graph/TypedSlot.h"
+#include "graph/ValueSlot.h"
+#include "render/RenderState.h"
+#include "render/ShaderProgram.h"
+#include "shaders/GlobalValues.h"
+#include "shaders/ShaderSource.h"
+#include "shaders/StubNode.h"
+
+// One GPU program and the render state that goes with it. A change in its stub graph rebuilds
+// the shader source at once (BuildShaderSource, from OnMessage); the next Evaluate compiles it
+// (Operate); every draw calls Apply, which sets the render state, fills the uniform block from
+// the graph's value nodes and the renderer's globals, uploads it and binds the textures.
+//
+// A new value of a node feeding a parameter only reaches dependants as OutputChanged: values are
+// read at every Apply, never baked into the program.
+class Pass : public Node {
+public:
+    Pass();
+    ~Pass() override;
+
+    // Compiles the current source; run by Evaluate.
+    void Operate() override;
+    void OnMessage(const NodeMessage& message) override;
+
+    // Rebuilds the source from the two stub slots and remakes the hidden slots that keep the
+    // pass a dependant of every value node the program reads. Leaves the pass without a program.
+    void BuildShaderSource();
+
+    // Prepares the GPU for one draw: evaluates the pass (compiling when the source was rebuilt),
+    // then, with a program, render state, uniform block and samplers. Binds nothing without one.
+    void Apply(const GlobalValues& values);
+
+    // Callers evaluate the pass, test this, and only then call Apply and read the attributes.
+    bool HasProgram() const { return program != nullptr; }
+    // The vertex inputs of the compiled program; empty without one.
+    const std::vector<VertexAttribute>& GetAttributes() const;
+
+    TypedSlot<StubNode>& GetVertexShaderSlot() { return vertexShader; }
+    TypedSlot<StubNode>& GetFragmentShaderSlot() { return fragmentShader; }
+    // Not addressable by name: made at construction to hold the library's "uber".
+    TypedSlot<StubNode>& GetUberShaderSlot() { return uberShader; }
+    // Above 0.666 culls back faces, above 0.333 nothing, else front faces.
+    ValueSlot<ValueType::Float>& GetFaceModeSlot() { return faceMode; }
+    // Above 0.666 no blending, above 0.333 additive, else by alpha.
+    ValueSlot<ValueType::Float>& GetBlendingSlot() { return blending; }
+
+    // The state the last Apply handed to the OpenGL layer.
+    const RenderState& GetRenderState() const { return renderState; }
+    // None before the first build and when a stub slot is empty.
+    const std::shared_ptr<ShaderSource>& GetShaderSource() const { return source; }
+
+private:
+    struct UniformPair {
+        UniformBlockMember member;
+        UniformBinding binding;
+    };
+    struct SamplerPair {
+        SamplerUniform sampler;
+        SamplerBinding binding;
+    };
+
+    bool IsStubSlot(const Slot* slot) const;
+    void ReleaseProgram();
+    void MakeHiddenSlots();
+    void PairMembersWithBindings();
+    void PairSamplersWithBindings();
+    void SetRenderState();
+    void WriteUniforms(const GlobalValues& values);
+    void BindSamplers(const GlobalValues& values);
+
+    TypedSlot<StubNode> vertexShader;
+    TypedSlot<StubNode> fragmentShader;
+    TypedSlot<StubNode> uberShader;
+    ValueSlot<ValueType::Float> faceMode;
+    ValueSlot<ValueType::Float> blending;
+
+    RenderState renderState;
+    std::shared_ptr<ShaderSource> source;
+    std::vector<std::unique_ptr<Slot>> hiddenSlots;  // no name; one per value node read
+    std::shared_ptr<ShaderProgram> program;
+    std::vector<UniformPair> uniformPairs;
+    std::vector<SamplerPair> samplerPairs;
+    std::vector<uint8_t> blockData;  // the staging area of the uniform block
+};

@@ -1,0 +1,585 @@
+#include "shaders/Pass.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "GLCallCounter.h"
+#include "GLTestContext.h"
+#include "StubGraphs.h"
+#include "document/JSONDeserializer.h"
+#include "graph/NodeRegistry.h"
+#include "render/TextureResource.h"
+
+namespace {
+
+constexpr int kSize = 16;
+
+const char* const kUber = ":name \"uber\"\nSHADER {\n}\n";
+const char* const kPipeline = "[Pass::BuildShaderSource():106]: Building render pipeline...";
+const char* const kProgram = "[Pass::Operate():54]: Building shader program...";
+const char* const kNoResult = "[Pass::Operate():58]: Missing shader compilation result.";
+const char* const kNoUber =
+    "[Pass::Pass():113]: The stub library holds no \"uber\" stub; this pass builds no shader.";
+
+// Passes its corner straight through: with the triangle below it covers the whole target.
+const char* const kScreenVertex = R"(:name "screen-vertex"
+:input vec2 aPosition
+SHADER {
+  gl_Position = vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+// Red from a node value, green from another, blue from a global.
+const char* const kValuesFragment = R"(:name "values-fragment"
+:output vec4 GBufferTargetA
+:param float amount
+:param vec4 tint
+:global vec4 gDiffuseColor
+:global mat4 gView
+:global float gTime
+SHADER {
+  GBufferTargetA = vec4(amount, tint.g, gDiffuseColor.b, 1.0) + 0.0 * gView[0] * gTime;
+}
+)";
+
+const char* const kGreenFragment = R"(:name "green-fragment"
+:output vec4 GBufferTargetA
+:param float amount
+SHADER {
+  GBufferTargetA = vec4(0.0, 1.0, 0.0, amount);
+}
+)";
+
+using Pixel = std::vector<uint8_t>;
+
+bool Near(const Pixel& actual, const Pixel& expected) {
+    for (size_t i = 0; i < actual.size() && i < expected.size(); ++i) {
+        if (std::abs(actual[i] - expected[i]) > 1) {
+            return false;
+        }
+    }
+    return actual.size() == expected.size();
+}
+
+template <ValueType N>
+ValueSlot<N>* ValueSlotOf(Node& node, const char* name) {
+    return dynamic_cast<ValueSlot<N>*>(node.FindSlot(name));
+}
+
+// A library with a small "uber", a 16 x 16 target with depth, and one triangle that covers it.
+class PassTest : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        library = std::make_unique<StubLibrary>();
+        library->AddStub("uber", kUber);
+
+        color = gl().CreateTexture(kSize, kSize, TextureFormat::RGBA8, false, false, false);
+        depth = gl().CreateTexture(kSize, kSize, TextureFormat::Depth32F, false, false, false);
+        frameBuffer = gl().CreateFrameBuffer(depth, color, 0, false);
+        gl().SetViewport(0, 0, kSize, kSize, 0, 1);
+
+        const float corners[] = {-1, -1, 3, -1, -1, 3};
+        vertices = gl().CreateVertexBuffer(sizeof(corners));
+        void* mapped = gl().MapVertexBuffer(vertices);
+        ASSERT_NE(mapped, nullptr);
+        std::memcpy(mapped, corners, sizeof(corners));
+        gl().UnmapVertexBuffer();
+    }
+
+    void TearDown() override {
+        gl().BindFrameBuffer(0);
+        gl().DeleteFrameBuffer(frameBuffer);
+        gl().DeleteTexture(color);
+        gl().DeleteTexture(depth);
+        gl().DeleteBuffer(vertices);
+        library.reset();
+    }
+
+    // A pass made as a document makes it: by class name, then connected.
+    std::shared_ptr<Pass> MakePass(const NodePtr& vertex, const NodePtr& fragment) {
+        auto pass = std::dynamic_pointer_cast<Pass>(GetRegistry().FindByName("Pass")->Create());
+        if (pass && vertex) {
+            pass->GetVertexShaderSlot().Connect(vertex);
+        }
+        if (pass && fragment) {
+            pass->GetFragmentShaderSlot().Connect(fragment);
+        }
+        return pass;
+    }
+
+    // No culling and no blending, so the pixel is the fragment's colour.
+    static void DrawPlainly(Pass& pass) {
+        pass.GetFaceModeSlot().GetDefault()->SetValue(0.5f);
+        pass.GetBlendingSlot().GetDefault()->SetValue(1.0f);
+    }
+
+    // Apply, then the triangle with the pass's position input; the pixel at the centre.
+    Pixel Draw(Pass& pass, const GlobalValues& values) {
+        gl().BindFrameBuffer(frameBuffer);
+        gl().Clear(true, true, 0x000000);
+        pass.Apply(values);
+        if (!pass.HasProgram()) {
+            ADD_FAILURE() << "no program";
+            return {};
+        }
+        gl().BindVertexBuffer(vertices);
+        for (const VertexAttribute& attribute : pass.GetAttributes()) {
+            if (attribute.semantic == VertexSemantic::Position) {
+                gl().EnableVertexAttribute(attribute.location, ValueType::Vec2, 0,
+                                           2 * sizeof(float));
+            }
+        }
+        gl().Draw(0, 3, PrimitiveType::Triangles, 1);
+        return ReadPixels(kSize / 2, kSize / 2, 1, 1);
+    }
+
+    std::unique_ptr<StubLibrary> library;
+    GLuint color = 0;
+    GLuint depth = 0;
+    GLuint frameBuffer = 0;
+    GLuint vertices = 0;
+};
+
+// The name the builder gave the node's uniform or sampler.
+template <class Binding>
+std::string BoundName(const std::vector<Binding>& bindings, const NodePtr& node) {
+    for (const Binding& binding : bindings) {
+        if (binding.node == node) {
+            return binding.name;
+        }
+    }
+    return "";
+}
+
+GLint GetInteger(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+// Byte offsets as the current program reports them, independently of the pass.
+GLint OffsetOf(const std::string& name) {
+    const GLuint program = static_cast<GLuint>(GetInteger(GL_CURRENT_PROGRAM));
+    const char* names[] = {name.c_str()};
+    GLuint index = GL_INVALID_INDEX;
+    glGetUniformIndices(program, 1, names, &index);
+    GLint offset = -1;
+    if (index != GL_INVALID_INDEX) {
+        glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
+    }
+    return offset;
+}
+
+// What the uniform buffer at binding point 0 holds now.
+std::vector<uint8_t> UniformBufferContents() {
+    GLint buffer = 0;
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &buffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, static_cast<GLuint>(buffer));
+    GLint size = 0;
+    glGetBufferParameteriv(GL_UNIFORM_BUFFER, GL_BUFFER_SIZE, &size);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    glGetBufferSubData(GL_UNIFORM_BUFFER, 0, size, bytes.data());
+    return bytes;
+}
+
+bool HoldsAt(const std::vector<uint8_t>& block, GLint offset, const void* value, size_t bytes) {
+    return offset >= 0 && static_cast<size_t>(offset) + bytes <= block.size() &&
+           std::memcmp(block.data() + offset, value, bytes) == 0;
+}
+
+// The texture bound to GL_TEXTURE_2D on `unit`, read without disturbing the active unit.
+GLint TextureOnUnit(GLint unit) {
+    const GLint active = GetInteger(GL_ACTIVE_TEXTURE);
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    const GLint name = GetInteger(GL_TEXTURE_BINDING_2D);
+    glActiveTexture(static_cast<GLenum>(active));
+    return name;
+}
+
+// The texture unit the current program's sampler uniform points at.
+GLint UnitOfSampler(const std::string& name) {
+    const GLuint program = static_cast<GLuint>(GetInteger(GL_CURRENT_PROGRAM));
+    GLint unit = -1;
+    glGetUniformiv(program, glGetUniformLocation(program, name.c_str()), &unit);
+    return unit;
+}
+
+TEST_F(PassTest, HasItsSlotsInOrderAndHoldsTheLibraryUber) {
+    LogCapture log;
+    auto pass = MakePass(nullptr, nullptr);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(log.Lines().size(), 0u) << log.Dump();
+
+    std::vector<std::string> listed;
+    for (const Slot* slot : pass->GetListedSlots()) {
+        listed.push_back(slot->GetName());
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"Vertex shader", "Fragment shader", "Uber Shader",
+                                                "Face mode", "Blending"}));
+    std::vector<std::string> dependencies;
+    for (const Slot* slot : pass->GetDependencySlots()) {
+        dependencies.push_back(slot->GetName());
+    }
+    EXPECT_EQ(dependencies, (std::vector<std::string>{"Vertex shader", "Fragment shader",
+                                                      "Face mode", "Blending"}));
+    EXPECT_EQ(pass->FindSlot("Vertex shader"), &pass->GetVertexShaderSlot());
+    EXPECT_EQ(pass->FindSlot("Blending"), &pass->GetBlendingSlot());
+    EXPECT_EQ(pass->FindSlot("Uber Shader"), nullptr);  // documents cannot re-bind it
+    EXPECT_EQ(pass->GetUberShaderSlot().GetNode(), library->FindStub("uber"));
+
+    EXPECT_TRUE(pass->GetFaceModeSlot().IsDefault() && pass->GetBlendingSlot().IsDefault());
+    EXPECT_EQ(*pass->GetFaceModeSlot().Get(), 0.0f);
+    EXPECT_EQ(pass->GetFaceModeSlot().GetMaximum(), 1.0f);
+    const RenderState& state = pass->GetRenderState();
+    EXPECT_TRUE(state.depthTest);
+    EXPECT_EQ(state.cullMode, CullMode::Front);
+    EXPECT_EQ(state.blendMode, BlendMode::Alpha);
+
+    // The slots accept stubs only, ghosts of stubs included.
+    EXPECT_FALSE(pass->GetVertexShaderSlot().Accepts(std::make_shared<Pass>()));
+    EXPECT_FALSE(pass->GetVertexShaderSlot().Accepts(MakeValueNode<ValueType::Float>(1.0f)));
+    EXPECT_TRUE(pass->GetVertexShaderSlot().Accepts(MakeStub(kScreenVertex)));
+    EXPECT_FALSE(pass->HasProgram());
+    EXPECT_TRUE(pass->GetAttributes().empty());
+}
+
+// After a build the pass lists its four slots and one hidden slot per value node its program
+// reads; "Uber Shader" is no longer listed but still holds the stub, so an edit of "uber"
+// rebuilds the pass.
+TEST_F(PassTest, ABuildListsHiddenSlotsForTheValueNodesRead) {
+    auto amount = MakeValueNode<ValueType::Float>(0.25f);
+    auto tint = MakeValueNode<ValueType::Vec4>(Vec4{0, 0.5f, 0, 1});
+    auto fragment = MakeStub(kValuesFragment);
+    ASSERT_TRUE(ConnectParam(*fragment, "amount", amount));
+    ASSERT_TRUE(ConnectParam(*fragment, "tint", tint));
+    LogCapture log;
+    auto pass = MakePass(MakeStub(kScreenVertex), fragment);
+    EXPECT_EQ(log.CountContaining(LogLevel::Info, kPipeline), 1u) << log.Dump();
+    ASSERT_NE(pass->GetShaderSource(), nullptr);
+
+    const std::vector<Slot*>& listed = pass->GetListedSlots();
+    ASSERT_EQ(listed.size(), 6u);
+    EXPECT_EQ(listed[0], &pass->GetVertexShaderSlot());
+    EXPECT_EQ(listed[1], &pass->GetFragmentShaderSlot());
+    EXPECT_EQ(listed[2], &pass->GetFaceModeSlot());
+    EXPECT_EQ(listed[3], &pass->GetBlendingSlot());
+    EXPECT_EQ(listed[4]->GetDirectNode(), amount);
+    EXPECT_EQ(listed[5]->GetDirectNode(), tint);
+    EXPECT_EQ(listed[4]->GetName(), "");
+    EXPECT_EQ(pass->GetDependencySlots().size(), 4u);
+    EXPECT_EQ(pass->FindSlot(""), nullptr);
+    EXPECT_EQ(pass->GetUberShaderSlot().GetNode(), library->FindStub("uber"));
+
+    log.Clear();
+    library->AddStub("uber", ":name \"uber\"\nconst float UBER = 1.0;\nSHADER {\n}\n");
+    EXPECT_EQ(log.CountContaining(LogLevel::Info, kPipeline), 1u) << log.Dump();
+    EXPECT_EQ(pass->GetListedSlots().size(), 6u);
+}
+
+// Face mode and blending travel as floats; the thresholds are 0.666 and 0.333, strictly.
+TEST_F(PassTest, FaceModeAndBlendingThresholdsReachTheDriver) {
+    auto pass = MakePass(MakeStub(kScreenVertex), MakeStub(kGreenFragment));
+    struct Case {
+        float setting;
+        CullMode cull;
+        BlendMode blend;
+    };
+    const Case cases[] = {
+        {0.0f, CullMode::Front, BlendMode::Alpha},     {0.333f, CullMode::Front, BlendMode::Alpha},
+        {0.334f, CullMode::None, BlendMode::Additive}, {0.5f, CullMode::None, BlendMode::Additive},
+        {0.666f, CullMode::None, BlendMode::Additive}, {0.667f, CullMode::Back, BlendMode::None},
+        {0.7f, CullMode::Back, BlendMode::None},       {1.0f, CullMode::Back, BlendMode::None},
+    };
+    const GlobalValues values;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        // Start from the opposite state, so that the pass must change it.
+        gl().SetDepthTest(false);
+        gl().SetCullMode(c.cull == CullMode::Back ? CullMode::Front : CullMode::Back);
+        gl().SetBlendMode(c.blend == BlendMode::Alpha ? BlendMode::Additive : BlendMode::Alpha);
+
+        pass->GetFaceModeSlot().GetDefault()->SetValue(c.setting);
+        pass->GetBlendingSlot().GetDefault()->SetValue(c.setting);
+        pass->Apply(values);
+        ASSERT_TRUE(pass->HasProgram());
+        EXPECT_EQ(pass->GetRenderState().cullMode, c.cull);
+        EXPECT_EQ(pass->GetRenderState().blendMode, c.blend);
+
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE) == GL_TRUE, c.cull != CullMode::None);
+        if (c.cull != CullMode::None) {
+            EXPECT_EQ(GetInteger(GL_CULL_FACE_MODE), c.cull == CullMode::Back ? GL_BACK : GL_FRONT);
+        }
+        EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, c.blend != BlendMode::None);
+        if (c.blend != BlendMode::None) {
+            const bool additive = c.blend == BlendMode::Additive;
+            EXPECT_EQ(GetInteger(GL_BLEND_SRC_RGB), additive ? GL_ONE : GL_SRC_ALPHA);
+            EXPECT_EQ(GetInteger(GL_BLEND_DST_RGB), additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        }
+    }
+}
+
+// The uploaded block holds the node values and the globals at the offsets the driver reports;
+// a matrix is its 64 bytes unchanged.
+TEST_F(PassTest, TheUniformBlockCarriesNodeValuesAndGlobals) {
+    auto amount = MakeValueNode<ValueType::Float>(0.25f);
+    auto tint = MakeValueNode<ValueType::Vec4>(Vec4{0.1f, 0.5f, 0.9f, 1});
+    auto fragment = MakeStub(kValuesFragment);
+    ASSERT_TRUE(ConnectParam(*fragment, "amount", amount));
+    ASSERT_TRUE(ConnectParam(*fragment, "tint", tint));
+    auto pass = MakePass(MakeStub(kScreenVertex), fragment);
+
+    GlobalValues values;
+    for (int i = 0; i < 16; ++i) {
+        values.gView.m[i] = static_cast<float>(i) + 0.5f;
+    }
+    values.gDiffuseColor = Vec4{0.1f, 0.2f, 0.75f, 0.4f};
+    values.gTime = 7.25f;
+    values.gWorld.m[3] = 99.0f;  // not read by the program
+    pass->Apply(values);
+    ASSERT_TRUE(pass->HasProgram());
+
+    const std::vector<uint8_t> block = UniformBufferContents();
+    const auto& bindings = pass->GetShaderSource()->uniformBindings;
+    EXPECT_TRUE(HoldsAt(block, OffsetOf("gView"), values.gView.m, 64));
+    EXPECT_TRUE(HoldsAt(block, OffsetOf("gDiffuseColor"), &values.gDiffuseColor, 16));
+    EXPECT_TRUE(HoldsAt(block, OffsetOf("gTime"), &values.gTime, 4));
+    EXPECT_TRUE(HoldsAt(block, OffsetOf(BoundName(bindings, amount)), amount->GetValue(), 4));
+    EXPECT_TRUE(HoldsAt(block, OffsetOf(BoundName(bindings, tint)), tint->GetValue(), 16));
+    EXPECT_EQ(OffsetOf("gWorld"), -1);
+}
+
+// A new float value is read at the next Apply: the picture changes, the source and program stay.
+// Each Apply uploads the block anew.
+TEST_F(PassTest, ANewValueChangesTheNextDrawWithoutRebuilding) {
+    auto amount = MakeValueNode<ValueType::Float>(0.25f);
+    auto tint = MakeValueNode<ValueType::Vec4>(Vec4{0, 0.5f, 0, 1});
+    auto fragment = MakeStub(kValuesFragment);
+    ASSERT_TRUE(ConnectParam(*fragment, "amount", amount));
+    ASSERT_TRUE(ConnectParam(*fragment, "tint", tint));
+    auto pass = MakePass(MakeStub(kScreenVertex), fragment);
+    DrawPlainly(*pass);
+    GlobalValues values;
+    values.gDiffuseColor = Vec4{0, 0, 1, 1};
+
+    EXPECT_PRED2(Near, Draw(*pass, values), (Pixel{64, 128, 255, 255}));
+
+    LogCapture log;
+    GLCallCounter<__glewCreateProgram> programs;
+    GLCallCounter<__glewBufferData> uploads;
+    amount->SetValue(0.75f);
+    values.gDiffuseColor = Vec4{0, 0, 0.5f, 1};
+    EXPECT_PRED2(Near, Draw(*pass, values), (Pixel{191, 128, 128, 255}));
+    tint->SetValue(Vec4{0, 1, 0, 1});
+    EXPECT_PRED2(Near, Draw(*pass, values), (Pixel{191, 255, 128, 255}));
+    EXPECT_EQ(programs.Count(), 0);
+    EXPECT_EQ(uploads.Count(), 2);
+    EXPECT_EQ(log.CountContaining(kPipeline) + log.CountContaining(kProgram), 0u) << log.Dump();
+}
+
+// Editing a stub's text, or connecting a stub to a parameter, rebuilds at once (the old program
+// goes) and compiles at the next Apply.
+TEST_F(PassTest, AStubEditRebuildsAndRecompiles) {
+    auto amount = MakeValueNode<ValueType::Float>(0.25f);
+    auto fragment = MakeStub(kValuesFragment);
+    ASSERT_TRUE(ConnectParam(*fragment, "amount", amount));
+    auto pass = MakePass(MakeStub(kScreenVertex), fragment);
+    DrawPlainly(*pass);
+    const GlobalValues values;
+    EXPECT_PRED2(Near, Draw(*pass, values), (Pixel{64, 0, 0, 255}));
+
+    LogCapture log;
+    fragment->GetSourceSlot().GetDefault()->SetValue(kGreenFragment);
+    EXPECT_EQ(log.CountContaining(LogLevel::Info, kPipeline), 1u) << log.Dump();
+    EXPECT_FALSE(pass->HasProgram());
+    EXPECT_EQ(log.CountContaining(kProgram), 0u);
+    EXPECT_EQ(fragment->FindSlot("amount")->GetNode(), amount);  // kept its connection
+    EXPECT_PRED2(Near, Draw(*pass, values), (Pixel{0, 255, 0, 64}));
+    EXPECT_EQ(log.CountContaining(LogLevel::Info, kProgram), 1u) << log.Dump();
+
+    log.Clear();
+    ASSERT_TRUE(
+        ConnectParam(*fragment, "amount",
+                     MakeStub(":name \"one\"\n:returns float\nSHADER {\n  return 1.0;\n}\n")));
+    EXPECT_EQ(log.CountContaining(LogLevel::Info, kPipeline), 1u) << log.Dump();
+    EXPECT_FALSE(pass->HasProgram());
+    EXPECT_PRED2(Near, Draw(*pass, values), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(log.CountContaining(LogLevel::Info, kProgram), 1u) << log.Dump();
+    // The float node no longer feeds the program: no hidden slot holds it.
+    EXPECT_EQ(pass->GetListedSlots().size(), 4u);
+}
+
+// A compile error leaves the pass without a program until the next rebuild.
+TEST_F(PassTest, AFailedCompilationLeavesNoProgramUntilTheNextRebuild) {
+    auto fragment = MakeStub(
+        ":name \"broken\"\n:output vec4 GBufferTargetA\n"
+        "SHADER {\n  GBufferTargetA = undeclared;\n}\n");
+    auto pass = MakePass(MakeStub(kScreenVertex), fragment);
+    DrawPlainly(*pass);
+    LogCapture log;
+    GLCallCounter<__glewUseProgram> uses;
+    pass->Apply(GlobalValues());
+    EXPECT_FALSE(pass->HasProgram());
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, kNoResult), 1u) << log.Dump();
+    pass->Apply(GlobalValues());
+    EXPECT_EQ(log.CountContaining(kProgram), 1u);  // not tried again
+    EXPECT_EQ(uses.Count(), 0);
+
+    fragment->GetSourceSlot().GetDefault()->SetValue(kGreenFragment);
+    EXPECT_PRED2(Near, Draw(*pass, GlobalValues()), (Pixel{0, 255, 0, 0}));
+}
+
+// Only a vertex stub: the builder says so, nothing is built, Apply binds nothing. Taking the
+// fragment stub away from a working pass does the same.
+TEST_F(PassTest, WithoutAFragmentStubNothingIsBuiltOrBound) {
+    LogCapture log;
+    auto pass = MakePass(MakeStub(kScreenVertex), nullptr);
+    EXPECT_EQ(log.CountContaining(LogLevel::Error,
+                                  "[ShaderBuilder::FromStubs():13]: fragment stub is nullptr"),
+              1u)
+        << log.Dump();
+    EXPECT_EQ(log.CountContaining(kPipeline), 0u);
+    EXPECT_EQ(pass->GetShaderSource(), nullptr);
+
+    GLCallCounter<__glewUseProgram> uses;
+    GLCallCounter<__glewUniform1i> samplers;
+    GLCallCounter<__glewBufferData> uploads;
+    pass->Apply(GlobalValues());
+    EXPECT_FALSE(pass->HasProgram());
+    EXPECT_EQ(uses.Count() + samplers.Count() + uploads.Count(), 0);
+
+    pass->GetFragmentShaderSlot().Connect(MakeStub(kGreenFragment));
+    pass->Apply(GlobalValues());
+    EXPECT_TRUE(pass->HasProgram());
+    uses.Reset();
+    pass->GetFragmentShaderSlot().Connect(nullptr);
+    pass->Apply(GlobalValues());
+    EXPECT_FALSE(pass->HasProgram());
+    EXPECT_EQ(uses.Count(), 0);
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "fragment stub is nullptr"), 2u);
+}
+
+// Samplers take units from 0 in order: a texture node's texture, name 0 for a texture node
+// without one and for an empty global, the texture of a global when it has one.
+TEST_F(PassTest, SamplersBindTheirTexturesOrNameZero) {
+    TextureResource texture;
+    texture.width = texture.height = 1;
+    texture.name = gl().CreateTexture(1, 1, TextureFormat::RGBA8, false, false, false);
+    const uint8_t blueFirst[] = {0x20, 0x40, 0x80, 0xFF};
+    gl().UploadTexture(texture.name, 1, 1, TextureFormat::RGBA8, blueFirst);
+
+    auto loaded = MakeValueNode<ValueType::Texture>(&texture);
+    auto empty = MakeValueNode<ValueType::Texture>(nullptr);
+    auto fragment = MakeStub(R"(:name "sampling-fragment"
+:output vec4 GBufferTargetA
+:param sampler2D albedo
+:param sampler2D detail
+:global sampler2D gSecondaryTexture
+SHADER {
+  vec2 at = vec2(0.5);
+  GBufferTargetA = texture(albedo, at) + texture(detail, at) + texture(gSecondaryTexture, at);
+}
+)");
+    ASSERT_TRUE(ConnectParam(*fragment, "albedo", loaded));
+    ASSERT_TRUE(ConnectParam(*fragment, "detail", empty));
+    auto pass = MakePass(MakeStub(kScreenVertex), fragment);
+    DrawPlainly(*pass);
+
+    GlobalValues values;
+    EXPECT_PRED2(Near, Draw(*pass, values), (Pixel{0x80, 0x40, 0x20, 0xFF}));
+
+    // Something else on the three units, so that binding name 0 must be done.
+    const GLuint other = gl().CreateTexture(1, 1, TextureFormat::RGBA8, false, false, false);
+    for (uint32_t unit = 0; unit < 3; ++unit) {
+        gl().BindSampler(SamplerUniform{"none", -1}, other, unit, false);
+    }
+    pass->Apply(values);
+    const auto& bindings = pass->GetShaderSource()->samplerBindings;
+    const GLint albedoUnit = UnitOfSampler(BoundName(bindings, loaded));
+    const GLint detailUnit = UnitOfSampler(BoundName(bindings, empty));
+    const GLint globalUnit = UnitOfSampler("gSecondaryTexture");
+    std::vector<GLint> units{albedoUnit, detailUnit, globalUnit};
+    std::sort(units.begin(), units.end());
+    EXPECT_EQ(units, (std::vector<GLint>{0, 1, 2}));
+    EXPECT_EQ(TextureOnUnit(albedoUnit), static_cast<GLint>(texture.name));
+    EXPECT_EQ(TextureOnUnit(detailUnit), 0);
+    EXPECT_EQ(TextureOnUnit(globalUnit), 0);
+
+    values.gSecondaryTexture = &texture;
+    pass->Apply(values);
+    EXPECT_EQ(TextureOnUnit(globalUnit), static_cast<GLint>(texture.name));
+    gl().DeleteTexture(other);
+}
+
+// Without an "uber" stub no shader can be built: one Error line when the pass is made, and
+// nothing built, logged or bound afterwards.
+TEST_F(PassTest, WithoutUberThePassBuildsNothing) {
+    for (const bool withLibrary : {true, false}) {
+        SCOPED_TRACE(withLibrary ? "library without uber" : "no library");
+        library.reset();
+        std::unique_ptr<StubLibrary> other;
+        if (withLibrary) {
+            other = std::make_unique<StubLibrary>();
+            other->AddStub("not-uber", kUber);
+        }
+        ASSERT_EQ(GetStubLibrary(), other.get());
+        LogCapture log;
+        auto pass = MakePass(MakeStub(kScreenVertex), MakeStub(kGreenFragment));
+        ASSERT_NE(pass, nullptr);
+        ASSERT_EQ(log.Count(LogLevel::Error), 1u) << log.Dump();
+        EXPECT_EQ(log.CountContaining(LogLevel::Error, kNoUber), 1u) << log.Dump();
+        EXPECT_EQ(pass->GetUberShaderSlot().GetNode(), nullptr);
+
+        GLCallCounter<__glewUseProgram> uses;
+        pass->Apply(GlobalValues());
+        EXPECT_FALSE(pass->HasProgram());
+        EXPECT_EQ(pass->GetShaderSource(), nullptr);
+        EXPECT_EQ(uses.Count(), 0);
+        EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 1u) << log.Dump();
+        EXPECT_EQ(log.CountContaining(kPipeline) + log.CountContaining(kProgram), 0u);
+    }
+}
+
+// When the library goes, the passes let go of its "uber" and of their programs.
+TEST_F(PassTest, ALibraryThatGoesTakesTheProgramsWithIt) {
+    auto pass = MakePass(MakeStub(kScreenVertex), MakeStub(kGreenFragment));
+    pass->Apply(GlobalValues());
+    ASSERT_TRUE(pass->HasProgram());
+    LogCapture log;
+    library.reset();
+    EXPECT_EQ(pass->GetUberShaderSlot().GetNode(), nullptr);
+    pass->Apply(GlobalValues());
+    EXPECT_FALSE(pass->HasProgram());
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
+}
+
+// A document connects a pass by slot name and sets its settings; the pass compiles when applied.
+TEST_F(PassTest, ADocumentPassCompilesWithItsSettings) {
+    const std::string text = R"({"nodes": [
+        {"node": "Float", "id": 1, "value": 0.5},
+        {"node": "Stub", "id": 2, "source": ":name \"v\"\n:input vec2 aPosition\nSHADER {\n  gl_Position = vec4(aPosition, 0.0, 1.0);\n}\n"},
+        {"node": "Stub", "id": 3,
+         "source": ":name \"f\"\n:output vec4 GBufferTargetA\n:param float red\nSHADER {\n  GBufferTargetA = vec4(red, 0.0, 0.0, 1.0);\n}\n",
+         "slots": {"red": {"connect": 1, "default": 0}}},
+        {"node": "Pass", "id": 4, "slots": {"Vertex shader": {"connect": 2},
+         "Fragment shader": {"connect": 3}, "Face mode": {"default": 0.5},
+         "Blending": {"default": 1}}}]})";
+    LogCapture log;
+    JSONDeserializer loader(text);
+    auto pass = std::dynamic_pointer_cast<Pass>(loader.FindNode(4));
+    ASSERT_NE(pass, nullptr);
+    // The vertex shader is connected first, so the first build finds no fragment stub.
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << log.Dump();
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "fragment stub is nullptr"), 1u);
+    EXPECT_EQ(log.CountContaining(LogLevel::Info, kPipeline), 1u);
+    EXPECT_PRED2(Near, Draw(*pass, GlobalValues()), (Pixel{128, 0, 0, 255}));
+    EXPECT_EQ(pass->GetRenderState().cullMode, CullMode::None);
+    EXPECT_EQ(pass->GetRenderState().blendMode, BlendMode::None);
+}
+
+}  // namespace
