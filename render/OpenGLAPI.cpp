@@ -59,6 +59,7 @@ OpenGLAPI::OpenGLAPI() {
     if (InitializeGLLoader()) {
         CheckVersion();
         ChooseSampleCount();
+        QueryMaxTextureSize();
     } else {
         Log(LogLevel::Error, u"[OpenGLAPI::OpenGLAPI():66]: ", "Cannot initialize OpenGL.");
     }
@@ -111,6 +112,12 @@ void OpenGLAPI::ChooseSampleCount() {
     glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &depthSamples);
     sampleCount = std::max(1, std::min({kRequestedSamples, colorSamples, depthSamples}));
     gGBufferSampleCount = sampleCount;
+}
+
+void OpenGLAPI::QueryMaxTextureSize() {
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    maxTextureSize = size;
 }
 
 void OpenGLAPI::ResetState() {
@@ -401,6 +408,10 @@ void OpenGLAPI::EnableVertexAttribute(GLuint location, ValueType type, size_t of
     }
     glVertexAttribPointer(location, number + 1, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offset));
+}
+
+void OpenGLAPI::DisableVertexAttribute(GLuint location) {
+    glDisableVertexAttribArray(location);
 }
 
 void OpenGLAPI::Draw(GLuint indexBuffer, int32_t count, PrimitiveType primitive,

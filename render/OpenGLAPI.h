@@ -62,6 +62,8 @@ public:
                          int32_t srcY1, int32_t dstX0, int32_t dstY0, int32_t dstX1, int32_t dstY1);
     void DeleteFrameBuffer(GLuint name);
 
+    // The largest width or height of a texture the driver takes; 0 without OpenGL.
+    int32_t GetMaxTextureSize() const { return maxTextureSize; }
     // Leaves unit 0 active. A format outside the table gets one Error line and a 1 x 1 opaque
     // magenta texture in its place.
     GLuint CreateTexture(int32_t width, int32_t height, TextureFormat format, bool multisample,
@@ -86,6 +88,8 @@ public:
     // Float, Vec2, Vec3 and Vec4 read 1 to 4 floats at `offset` bytes into the bound vertex
     // buffer. Other types log an Error line and leave the array enabled without a pointer.
     void EnableVertexAttribute(GLuint location, ValueType type, size_t offset, int32_t stride);
+    // The input at `location` then reads its constant current value instead of an array.
+    void DisableVertexAttribute(GLuint location);
     // Instanced; 32-bit indices from `indexBuffer`, or `count` vertices from 0 when it is 0.
     void Draw(GLuint indexBuffer, int32_t count, PrimitiveType primitive, int32_t instances);
 
@@ -132,6 +136,7 @@ private:
 
     void CheckVersion();
     void ChooseSampleCount();
+    void QueryMaxTextureSize();
     void SetBlendEnabled(bool enabled);
     void SelectUnit(uint32_t unit);
     // Binds on the active unit, selecting unit 0 first when the active unit is not known.
@@ -142,4 +147,5 @@ private:
     static OpenGLAPI* instance;
     StateCache cache;
     int32_t sampleCount = 1;
+    int32_t maxTextureSize = 0;
 };

@@ -1,7 +1,9 @@
 // Loads any text as a document, then lists and evaluates what it built and runs a few frames,
 // the way the player warms a document up and plays it. Before the nodes are dropped, cycles the
 // document made are untangled, so that the leak checker reports only real leaks. A stub library
-// with an "uber" lets passes build their shader sources; without an OpenGL layer nothing compiles.
+// with an "uber" lets passes build their shader sources. There is no OpenGL here and so no
+// resource cache: nothing compiles, texture and mesh payloads are checked in full and then
+// reported as not made, and generated meshes are reported as missing.
 #include <cstddef>
 #include <cstdint>
 #include <string>

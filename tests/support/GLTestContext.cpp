@@ -16,6 +16,7 @@ GLTestContext* GLTestContext::Get() {
             return static_cast<GLTestContext*>(nullptr);
         }
         made->api = std::make_unique<OpenGLAPI>();
+        made->cache = std::make_unique<ResourceCache>();
         made->creationLog = log.Lines();
         return made;
     }();

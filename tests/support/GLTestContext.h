@@ -9,11 +9,12 @@
 #include "LogCapture.h"
 #include "platform/Window.h"
 #include "render/OpenGLAPI.h"
+#include "render/ResourceCache.h"
 
-// The OpenGL context of a GL test program: a small window (headless with no X display) and the
-// OpenGLAPI, made on first use and kept until the program ends. Everything a test creates lives
-// in this one context. A test program that opens and closes windows of its own takes it first,
-// so that the driver stays loaded in between.
+// The OpenGL context of a GL test program: a small window (headless with no X display), the
+// OpenGLAPI and the ResourceCache, made on first use and kept until the program ends. Everything a
+// test creates lives in this one context. A test program that opens and closes windows of its own
+// takes it first, so that the driver stays loaded in between.
 class GLTestContext {
 public:
     static constexpr int kWidth = 64;
@@ -24,6 +25,7 @@ public:
 
     Window& GetWindow() { return *window; }
     OpenGLAPI& GetAPI() { return *api; }
+    ResourceCache& GetCache() { return *cache; }
     // What the window and the OpenGLAPI logged while they were made.
     const std::vector<LogCapture::Line>& GetCreationLog() const { return creationLog; }
 
@@ -32,6 +34,7 @@ private:
 
     std::unique_ptr<Window> window;
     std::unique_ptr<OpenGLAPI> api;
+    std::unique_ptr<ResourceCache> cache;
     std::vector<LogCapture::Line> creationLog;
 };
 
@@ -42,6 +45,7 @@ protected:
     void SetUp() override;
 
     OpenGLAPI& gl() { return context->GetAPI(); }
+    ResourceCache& cache() { return context->GetCache(); }
 
     GLTestContext* context = nullptr;
 };

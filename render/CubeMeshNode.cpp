@@ -1,0 +1,94 @@
+#include "render/CubeMeshNode.h"
+
+#include "graph/NodeRegistry.h"
+#include "render/GpuMesh.h"
+#include "render/ResourceCache.h"
+
+namespace {
+
+const SlotName sizeXName = MakeSlotName("SizeX");
+const SlotName sizeYName = MakeSlotName("SizeY");
+const SlotName sizeZName = MakeSlotName("SizeZ");
+
+class NodeClass_CubeMeshNode final : public RegisteredNodeClass<CubeMeshNode> {
+public:
+    NodeClass_CubeMeshNode() : RegisteredNodeClass("Cube") {}
+};
+const NodeClass_CubeMeshNode cubeMeshClass;
+
+// One vertex of the unit layout: the position as signs of the half extents.
+struct CubeCorner {
+    float sign[3];
+    float texCoord[2];
+    float normal[3];
+    float tangent[3];
+};
+
+// Faces +X, -X, +Y, -Y, +Z, -Z, four vertices each.
+const CubeCorner kCorners[CubeMeshNode::kVertexCount] = {
+    {{1, 1, 1}, {0, 0}, {1, 0, 0}, {0, -1, 0}},     {{1, 1, -1}, {0, 1}, {1, 0, 0}, {0, -1, 0}},
+    {{1, -1, 1}, {1, 0}, {1, 0, 0}, {0, -1, 0}},    {{1, -1, -1}, {1, 1}, {1, 0, 0}, {0, -1, 0}},
+    {{-1, 1, -1}, {0, 1}, {-1, 0, 0}, {0, -1, 0}},  {{-1, 1, 1}, {0, 0}, {-1, 0, 0}, {0, -1, 0}},
+    {{-1, -1, -1}, {1, 1}, {-1, 0, 0}, {0, -1, 0}}, {{-1, -1, 1}, {1, 0}, {-1, 0, 0}, {0, -1, 0}},
+    {{1, 1, 1}, {0, 0}, {0, 1, 0}, {-1, 0, 0}},     {{-1, 1, 1}, {1, 0}, {0, 1, 0}, {-1, 0, 0}},
+    {{1, 1, -1}, {0, 1}, {0, 1, 0}, {-1, 0, 0}},    {{-1, 1, -1}, {1, 1}, {0, 1, 0}, {-1, 0, 0}},
+    {{1, -1, -1}, {0, 1}, {0, -1, 0}, {-1, 0, 0}},  {{-1, -1, -1}, {1, 1}, {0, -1, 0}, {-1, 0, 0}},
+    {{1, -1, 1}, {0, 0}, {0, -1, 0}, {-1, 0, 0}},   {{-1, -1, 1}, {1, 0}, {0, -1, 0}, {-1, 0, 0}},
+    {{1, -1, 1}, {0, 1}, {0, 0, 1}, {-1, 0, 0}},    {{-1, -1, 1}, {1, 1}, {0, 0, 1}, {-1, 0, 0}},
+    {{1, 1, 1}, {0, 0}, {0, 0, 1}, {-1, 0, 0}},     {{-1, 1, 1}, {1, 0}, {0, 0, 1}, {-1, 0, 0}},
+    {{1, 1, -1}, {0, 0}, {0, 0, -1}, {-1, 0, 0}},   {{-1, 1, -1}, {1, 0}, {0, 0, -1}, {-1, 0, 0}},
+    {{1, -1, -1}, {0, 1}, {0, 0, -1}, {-1, 0, 0}},  {{-1, -1, -1}, {1, 1}, {0, 0, -1}, {-1, 0, 0}},
+};
+
+constexpr int kFloatsPerVertex = 11;
+
+}  // namespace
+
+void MakeFaceIndices(uint32_t* indices, int32_t faceCount) {
+    for (int32_t face = 0; face < faceCount; ++face) {
+        const auto k = static_cast<uint32_t>(4 * face);
+        const uint32_t triangles[6] = {k, k + 1, k + 2, k + 2, k + 1, k + 3};
+        for (int i = 0; i < 6; ++i) {
+            indices[6 * face + i] = triangles[i];
+        }
+    }
+}
+
+CubeMeshNode::CubeMeshNode()
+    : sizeX(this, sizeXName, false, true, true, 0.0f, 1.0f),
+      sizeY(this, sizeYName, false, true, true, 0.0f, 1.0f),
+      sizeZ(this, sizeZName, false, true, true, 0.0f, 1.0f) {}
+
+void CubeMeshNode::Operate() {
+    if (MakeMesh(u"[CubeMeshNode::Operate():63]: ") == nullptr) {
+        return;
+    }
+    const float half[3] = {*sizeX.Get(), *sizeY.Get(), *sizeZ.Get()};
+    float vertices[kVertexCount * kFloatsPerVertex];
+    float* out = vertices;
+    for (const CubeCorner& corner : kCorners) {
+        for (int axis = 0; axis < 3; ++axis) {
+            *out++ = corner.sign[axis] * half[axis];
+        }
+        for (float value : corner.texCoord) {
+            *out++ = value;
+        }
+        for (float value : corner.normal) {
+            *out++ = value;
+        }
+        for (float value : corner.tangent) {
+            *out++ = value;
+        }
+    }
+    uint32_t indices[kIndexCount];
+    MakeFaceIndices(indices, kIndexCount / 6);
+
+    mesh->Init(ResourceCache::Get()->GetVertexFormat(kFormat), kVertexCount);
+    mesh->SetVertices(vertices);
+    mesh->SetIndexCount(kIndexCount);
+    mesh->SetIndices(indices);
+}
+
+void CubeMeshNode::OnMessage(const NodeMessage& message) {
+    InvalidateOnInputChange(message);
+}

@@ -1,0 +1,40 @@
+#include "render/HalfCubeMeshNode.h"
+
+#include "graph/NodeRegistry.h"
+#include "render/CubeMeshNode.h"
+#include "render/GpuMesh.h"
+#include "render/ResourceCache.h"
+
+namespace {
+
+class NodeClass_HalfCubeMeshNode final : public RegisteredNodeClass<HalfCubeMeshNode> {
+public:
+    NodeClass_HalfCubeMeshNode() : RegisteredNodeClass("HalfCube") {}
+};
+const NodeClass_HalfCubeMeshNode halfCubeMeshClass;
+
+// Position, normal; faces +Y, +X, +Z.
+const float kVertices[HalfCubeMeshNode::kVertexCount * 6] = {
+    0.5f,  1, 0.5f,  0, 1, 0, -0.5f, 1, 0.5f,  0, 1, 0, 0.5f,  1, -0.5f, 0, 1, 0,
+    -0.5f, 1, -0.5f, 0, 1, 0, 0.5f,  1, 0.5f,  1, 0, 0, 0.5f,  1, -0.5f, 1, 0, 0,
+    0.5f,  0, 0.5f,  1, 0, 0, 0.5f,  0, -0.5f, 1, 0, 0, 0.5f,  0, 0.5f,  0, 0, 1,
+    -0.5f, 0, 0.5f,  0, 0, 1, 0.5f,  1, 0.5f,  0, 0, 1, -0.5f, 1, 0.5f,  0, 0, 1,
+};
+
+}  // namespace
+
+void HalfCubeMeshNode::Operate() {
+    if (MakeMesh(u"[HalfCubeMeshNode::Operate():27]: ") == nullptr) {
+        return;
+    }
+    uint32_t indices[kIndexCount];
+    MakeFaceIndices(indices, kIndexCount / 6);
+    mesh->Init(ResourceCache::Get()->GetVertexFormat(kFormat), kVertexCount);
+    mesh->SetVertices(kVertices);
+    mesh->SetIndexCount(kIndexCount);
+    mesh->SetIndices(indices);
+}
+
+void HalfCubeMeshNode::OnMessage(const NodeMessage& message) {
+    InvalidateOnInputChange(message);
+}

@@ -1,0 +1,428 @@
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GLCallCounter.h"
+#include "GLTestContext.h"
+#include "ProbeNode.h"
+#include "graph/Evaluate.h"
+#include "graph/NodeRegistry.h"
+#include "render/CubeMeshNode.h"
+#include "render/GpuMesh.h"
+#include "render/HalfCubeMeshNode.h"
+#include "render/StaticMeshNode.h"
+#include "render/VertexFormat.h"
+
+namespace {
+
+template <typename T>
+std::vector<T> ReadBuffer(GLuint buffer, size_t count) {
+    std::vector<T> values(count);
+    glGetNamedBufferSubData(buffer, 0, static_cast<GLsizeiptr>(count * sizeof(T)), values.data());
+    return values;
+}
+
+using Vec = std::array<float, 3>;
+
+Vec At(const std::vector<float>& vertices, int vertex, int stride, int offset) {
+    const float* v = &vertices[static_cast<size_t>(vertex * stride + offset)];
+    return {v[0], v[1], v[2]};
+}
+
+float Dot(const Vec& a, const Vec& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+Vec Minus(const Vec& a, const Vec& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+Vec Cross(const Vec& a, const Vec& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// Faces of four vertices and six indices each: every vertex of a face lies in the plane the
+// face's normal gives at `extent` along it, and both triangles run clockwise seen from outside.
+void ExpectClosedFaces(const std::vector<float>& vertices, const std::vector<uint32_t>& indices,
+                       int stride, int normalOffset, const std::vector<float>& extents) {
+    const int faces = static_cast<int>(indices.size() / 6);
+    ASSERT_EQ(extents.size(), static_cast<size_t>(faces));
+    for (int face = 0; face < faces; ++face) {
+        const Vec normal = At(vertices, 4 * face, stride, normalOffset);
+        for (int i = 0; i < 4; ++i) {
+            const int vertex = 4 * face + i;
+            EXPECT_EQ(At(vertices, vertex, stride, normalOffset), normal) << "vertex " << vertex;
+            EXPECT_FLOAT_EQ(Dot(At(vertices, vertex, stride, 0), normal), extents[face])
+                << "vertex " << vertex;
+        }
+        for (int triangle = 0; triangle < 2; ++triangle) {
+            const uint32_t* corner = &indices[static_cast<size_t>(6 * face + 3 * triangle)];
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(corner[i] / 4, static_cast<uint32_t>(face)) << "face " << face;
+            }
+            const Vec a = At(vertices, static_cast<int>(corner[0]), stride, 0);
+            const Vec b = At(vertices, static_cast<int>(corner[1]), stride, 0);
+            const Vec c = At(vertices, static_cast<int>(corner[2]), stride, 0);
+            EXPECT_LT(Dot(Cross(Minus(b, a), Minus(c, a)), normal), 0.0f)
+                << "face " << face << " triangle " << triangle;
+        }
+    }
+}
+
+using VertexFormatTest = GLTest;
+
+TEST_F(VertexFormatTest, AttributesFollowTheMaskInSemanticOrder) {
+    struct Case {
+        int32_t mask;
+        int32_t stride;
+        std::vector<int32_t> offsets;  // position, texcoord, normal, tangent; -1 when lacking
+    };
+    const Case cases[] = {
+        {1, 12, {0, -1, -1, -1}}, {3, 20, {0, 12, -1, -1}},  {5, 24, {0, -1, 12, -1}},
+        {7, 32, {0, 12, 20, -1}}, {15, 44, {0, 12, 20, 32}}, {8, 12, {-1, -1, -1, 0}},
+        {0, 0, {-1, -1, -1, -1}},
+    };
+    for (const Case& test : cases) {
+        const VertexFormat* format = cache().GetVertexFormat(test.mask);
+        ASSERT_NE(format, nullptr);
+        EXPECT_EQ(format->GetMask(), test.mask);
+        EXPECT_EQ(format->GetStride(), test.stride) << "mask " << test.mask;
+        EXPECT_EQ(VertexFormat::StrideOf(test.mask), test.stride);
+        int32_t previous = -1;
+        for (const VertexFormat::Attribute& attribute : format->GetAttributes()) {
+            EXPECT_GT(static_cast<int32_t>(attribute.semantic), previous);
+            previous = static_cast<int32_t>(attribute.semantic);
+        }
+        for (int semantic = 0; semantic < VertexFormat::kSemanticCount; ++semantic) {
+            const auto* attribute = format->Find(static_cast<VertexSemantic>(semantic));
+            EXPECT_EQ(attribute != nullptr ? attribute->offset : -1, test.offsets[semantic])
+                << "mask " << test.mask << " semantic " << semantic;
+        }
+    }
+    EXPECT_EQ(cache().GetVertexFormat(15)->Find(VertexSemantic::TexCoord)->size, 8);
+    EXPECT_EQ(cache().GetVertexFormat(15)->Find(VertexSemantic::Tangent)->size, 12);
+    EXPECT_EQ(cache().GetVertexFormat(15)->Find(VertexSemantic::Unknown), nullptr);
+}
+
+TEST_F(VertexFormatTest, FormatsAreSharedAndHighBitsIgnored) {
+    const VertexFormat* full = cache().GetVertexFormat(15);
+    EXPECT_EQ(cache().GetVertexFormat(15), full);
+    EXPECT_EQ(cache().GetVertexFormat(0x1F), full);
+    EXPECT_EQ(cache().GetVertexFormat(-1), full);
+    EXPECT_EQ(cache().GetVertexFormat(0x7FFFFFF5), cache().GetVertexFormat(5));
+    EXPECT_EQ(cache().GetVertexFormat(16), cache().GetVertexFormat(0));
+    EXPECT_EQ(cache().GetVertexFormat(16)->GetStride(), 0);
+}
+
+class GpuMeshTest : public GLTest {
+protected:
+    void TearDown() override { cache().DestroyMesh(mesh); }
+
+    // A triangle strip of `count` vertices in format 1.
+    void MakeMesh(int32_t count) {
+        mesh = cache().CreateMesh();
+        mesh->Init(cache().GetVertexFormat(1), count);
+        std::vector<float> positions(static_cast<size_t>(count) * 3, 0.5f);
+        mesh->SetVertices(positions.data());
+    }
+
+    GpuMesh* mesh = nullptr;
+};
+
+TEST_F(GpuMeshTest, BuffersAreRemadeOnlyWhenTheirSizeChanges) {
+    GpuMesh* fresh = cache().CreateMesh();
+    EXPECT_EQ(fresh->GetVertexBuffer(), 0u);
+    EXPECT_EQ(fresh->GetVertexCount(), 0);
+    EXPECT_EQ(fresh->GetFormat(), nullptr);
+    cache().DestroyMesh(fresh);
+
+    MakeMesh(11);  // 132 bytes
+    const GLuint vertices = mesh->GetVertexBuffer();
+    EXPECT_NE(vertices, 0u);
+    EXPECT_EQ(mesh->GetVertexBufferSize(), 132);
+    mesh->Init(cache().GetVertexFormat(15), 3);  // 132 bytes again
+    EXPECT_EQ(mesh->GetVertexBuffer(), vertices);
+    EXPECT_EQ(mesh->GetVertexCount(), 3);
+    mesh->Init(cache().GetVertexFormat(15), 4);
+    EXPECT_EQ(mesh->GetVertexBufferSize(), 176);
+    GLint size = 0;
+    glGetNamedBufferParameteriv(mesh->GetVertexBuffer(), GL_BUFFER_SIZE, &size);
+    EXPECT_EQ(size, 176);
+
+    mesh->SetIndexCount(6);
+    const GLuint indices = mesh->GetIndexBuffer();
+    EXPECT_NE(indices, 0u);
+    mesh->SetIndexCount(6);
+    EXPECT_EQ(mesh->GetIndexBuffer(), indices);
+    const uint32_t order[] = {0, 1, 2, 2, 1, 3};
+    mesh->SetIndices(order);
+    EXPECT_EQ(ReadBuffer<uint32_t>(mesh->GetIndexBuffer(), 6),
+              std::vector<uint32_t>(std::begin(order), std::end(order)));
+}
+
+TEST_F(GpuMeshTest, WithoutIndicesTheVerticesAreDrawnInOrder) {
+    MakeMesh(3);
+    {
+        GLCallCounter<__glewDrawArraysInstanced> arrays;
+        GLCallCounter<__glewDrawElementsInstanced> elements;
+        mesh->Draw({}, 1, PrimitiveType::Triangles);
+        EXPECT_EQ(arrays.Count(), 1);
+        EXPECT_EQ(elements.Count(), 0);
+    }
+    mesh->SetIndexCount(3);
+    const uint32_t order[] = {0, 1, 2};
+    mesh->SetIndices(order);
+    {
+        GLCallCounter<__glewDrawElementsInstanced> elements;
+        mesh->Draw({}, 1, PrimitiveType::Triangles);
+        EXPECT_EQ(elements.Count(), 1);
+    }
+    // Back to no indices: the buffer goes and the vertices are drawn again.
+    mesh->SetIndexCount(0);
+    EXPECT_EQ(mesh->GetIndexBuffer(), 0u);
+    EXPECT_EQ(mesh->GetIndexCount(), 0);
+    GLCallCounter<__glewDrawArraysInstanced> arrays;
+    mesh->Draw({}, 1, PrimitiveType::Triangles);
+    EXPECT_EQ(arrays.Count(), 1);
+}
+
+TEST_F(GpuMeshTest, TheCacheOwnsItsMeshes) {
+    const size_t before = cache().GetMeshCount();
+    GpuMesh* made = cache().CreateMesh();
+    EXPECT_EQ(cache().GetMeshCount(), before + 1);
+    GpuMesh stranger;
+    cache().DestroyMesh(&stranger);
+    cache().DestroyMesh(nullptr);
+    EXPECT_EQ(cache().GetMeshCount(), before + 1);
+    cache().DestroyMesh(made);
+    EXPECT_EQ(cache().GetMeshCount(), before);
+}
+
+using MeshNodeTest = GLTest;
+
+TEST_F(MeshNodeTest, TheCubeSpansItsHalfExtents) {
+    auto cube = std::make_shared<CubeMeshNode>();
+    cube->SizeX().GetDefault()->SetValue(1.0f);
+    cube->SizeY().GetDefault()->SetValue(2.0f);
+    cube->SizeZ().GetDefault()->SetValue(3.0f);
+    Evaluate(cube);
+    GpuMesh* mesh = cube->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetFormat(), cache().GetVertexFormat(15));
+    ASSERT_EQ(mesh->GetVertexCount(), 24);
+    ASSERT_EQ(mesh->GetIndexCount(), 36);
+
+    const auto vertices = ReadBuffer<float>(mesh->GetVertexBuffer(), 24 * 11);
+    const auto indices = ReadBuffer<uint32_t>(mesh->GetIndexBuffer(), 36);
+    ExpectClosedFaces(vertices, indices, 11, 5, {1, 1, 2, 2, 3, 3});
+    for (int vertex = 0; vertex < 24; ++vertex) {
+        EXPECT_EQ(Dot(At(vertices, vertex, 11, 5), At(vertices, vertex, 11, 8)), 0.0f)
+            << "tangent of vertex " << vertex;
+    }
+    // A few rows as listed: position, texture coordinate, normal, tangent.
+    const std::vector<std::pair<int, std::vector<float>>> rows = {
+        {0, {1, 2, 3, 0, 0, 1, 0, 0, 0, -1, 0}},      {6, {-1, -2, -3, 1, 1, -1, 0, 0, 0, -1, 0}},
+        {13, {-1, -2, -3, 1, 1, 0, -1, 0, -1, 0, 0}}, {16, {1, -2, 3, 0, 1, 0, 0, 1, -1, 0, 0}},
+        {21, {-1, 2, -3, 1, 0, 0, 0, -1, -1, 0, 0}},
+    };
+    for (const auto& [vertex, expected] : rows) {
+        const std::vector<float> actual(vertices.begin() + vertex * 11,
+                                        vertices.begin() + vertex * 11 + 11);
+        EXPECT_EQ(actual, expected) << "vertex " << vertex;
+    }
+    EXPECT_EQ(std::vector<uint32_t>(indices.begin(), indices.begin() + 12),
+              (std::vector<uint32_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
+}
+
+TEST_F(MeshNodeTest, ACubeOfSizeZeroIsStillUploaded) {
+    auto cube = std::make_shared<CubeMeshNode>();
+    Evaluate(cube);
+    ASSERT_NE(cube->GetMesh(), nullptr);
+    const auto vertices = ReadBuffer<float>(cube->GetMesh()->GetVertexBuffer(), 24 * 11);
+    for (int vertex = 0; vertex < 24; ++vertex) {
+        EXPECT_EQ(At(vertices, vertex, 11, 0), (Vec{0, 0, 0}));
+        EXPECT_EQ(std::fabs(Dot(At(vertices, vertex, 11, 5), At(vertices, vertex, 11, 5))), 1.0f);
+    }
+    EXPECT_EQ(cube->GetMesh()->GetIndexCount(), 36);
+}
+
+TEST_F(MeshNodeTest, TheHalfCubeIsTheTopAndTwoSidesOfTheUnitCube) {
+    auto half = std::make_shared<HalfCubeMeshNode>();
+    Evaluate(half);
+    GpuMesh* mesh = half->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetFormat(), cache().GetVertexFormat(5));
+    ASSERT_EQ(mesh->GetVertexCount(), 12);
+    ASSERT_EQ(mesh->GetIndexCount(), 18);
+    const auto vertices = ReadBuffer<float>(mesh->GetVertexBuffer(), 12 * 6);
+    const auto indices = ReadBuffer<uint32_t>(mesh->GetIndexBuffer(), 18);
+    ExpectClosedFaces(vertices, indices, 6, 3, {1, 0.5f, 0.5f});
+    EXPECT_EQ(At(vertices, 0, 6, 3), (Vec{0, 1, 0}));
+    EXPECT_EQ(At(vertices, 4, 6, 3), (Vec{1, 0, 0}));
+    EXPECT_EQ(At(vertices, 8, 6, 3), (Vec{0, 0, 1}));
+    for (int vertex = 0; vertex < 12; ++vertex) {
+        const Vec position = At(vertices, vertex, 6, 0);
+        EXPECT_EQ(std::fabs(position[0]), 0.5f);
+        EXPECT_TRUE(position[1] == 0.0f || position[1] == 1.0f);
+        EXPECT_EQ(std::fabs(position[2]), 0.5f);
+    }
+}
+
+TEST_F(MeshNodeTest, TheClassesAreRegistered) {
+    const std::pair<const char*, bool (*)(const Node&)> classes[] = {
+        {"Cube", [](const Node& n) { return dynamic_cast<const CubeMeshNode*>(&n) != nullptr; }},
+        {"HalfCube",
+         [](const Node& n) { return dynamic_cast<const HalfCubeMeshNode*>(&n) != nullptr; }},
+        {"Static Mesh",
+         [](const Node& n) { return dynamic_cast<const StaticMeshNode*>(&n) != nullptr; }},
+    };
+    for (const auto& [name, isClass] : classes) {
+        const NodeClass* nodeClass = GetRegistry().FindByName(name);
+        ASSERT_NE(nodeClass, nullptr) << name;
+        const NodePtr node = nodeClass->Create();
+        EXPECT_TRUE(isClass(*node)) << name;
+        EXPECT_EQ(GetRegistry().FindByType(*node), nodeClass) << name;
+    }
+    auto cube = std::make_shared<CubeMeshNode>();
+    EXPECT_NE(cube->FindSlot("SizeX"), nullptr);
+    EXPECT_NE(cube->FindSlot("SizeY"), nullptr);
+    EXPECT_NE(cube->FindSlot("SizeZ"), nullptr);
+    EXPECT_EQ(cube->GetDependencySlots().size(), 3u);
+}
+
+//   [Float] --SizeX--> [Cube] --mesh--> [probe]
+TEST_F(MeshNodeTest, ACubeTellsItsDependantsOnceUntilItIsRebuilt) {
+    auto cube = std::make_shared<CubeMeshNode>();
+    auto probe = ProbeNode::Make("drawable");
+    probe->AddSlot("mesh", false).Connect(cube);
+    Evaluate(cube);
+    ASSERT_TRUE(cube->IsClean());
+    GpuMesh* mesh = cube->GetMesh();
+    probe->received.clear();
+
+    cube->SizeX().GetDefault()->SetValue(0.5f);
+    EXPECT_FALSE(cube->IsClean());
+    EXPECT_EQ(probe->CountReceived(MessageType::OutputChanged), 1u);
+    cube->SizeY().GetDefault()->SetValue(0.5f);  // already out of date: nothing new to tell
+    EXPECT_EQ(probe->CountReceived(MessageType::OutputChanged), 1u);
+
+    Evaluate(cube);
+    EXPECT_EQ(cube->GetMesh(), mesh);  // refilled, not remade
+    EXPECT_EQ(ReadBuffer<float>(mesh->GetVertexBuffer(), 2), (std::vector<float>{0.5f, 0.5f}));
+
+    auto value = std::make_shared<StaticValueNode<ValueType::Float>>();
+    ASSERT_TRUE(cube->SizeX().Connect(value));
+    EXPECT_FALSE(cube->IsClean());
+    EXPECT_EQ(probe->CountReceived(MessageType::OutputChanged), 2u);
+    EXPECT_EQ(probe->CountReceived(MessageType::ValueChanged), 0u);
+}
+
+TEST_F(MeshNodeTest, MeshesGoBackToTheCacheWithTheirNode) {
+    const size_t before = cache().GetMeshCount();
+    auto cube = std::make_shared<CubeMeshNode>();
+    Evaluate(cube);
+    EXPECT_EQ(cache().GetMeshCount(), before + 1);
+    cube.reset();
+    EXPECT_EQ(cache().GetMeshCount(), before);
+
+    auto mesh = std::make_shared<StaticMeshNode>();
+    auto probe = ProbeNode::Make("drawable");
+    probe->reactsToChanges = false;
+    probe->AddSlot("mesh", false).Connect(mesh);
+    probe->received.clear();
+    GpuMesh* first = cache().CreateMesh();
+    mesh->SetMesh(first);
+    EXPECT_EQ(mesh->GetMesh(), first);
+    EXPECT_EQ(probe->CountReceived(MessageType::ValueChanged), 1u);
+    mesh->SetMesh(cache().CreateMesh());  // the first one is destroyed
+    EXPECT_EQ(cache().GetMeshCount(), before + 1);
+    EXPECT_EQ(probe->CountReceived(MessageType::ValueChanged), 2u);
+    mesh.reset();
+    probe.reset();
+    EXPECT_EQ(cache().GetMeshCount(), before);
+}
+
+// Colours from the inputs: red the texture coordinate's u, green the normal's y, blue the
+// tangent's x. Inputs at fixed locations, so both programs use location 3 for the tangent.
+const char* const kVertex = R"(#version 430
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aTexCoord;
+layout(location = 2) in vec3 aNormal;
+layout(location = 3) in vec3 aTangent;
+out vec4 vColor;
+void main() {
+    vColor = vec4(aTexCoord.x, aNormal.y, aTangent.x, 1.0);
+    gl_Position = vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kFragment = R"(#version 430
+in vec4 vColor;
+layout(location = 0) out vec4 GBufferTargetA;
+void main() { GBufferTargetA = vColor; }
+)";
+
+// Two triangles covering the viewport, from the corners of a format-15 vertex.
+std::vector<float> FullScreenQuad(int32_t mask, float u, float normalY, float tangentX) {
+    const float corners[6][2] = {{-1, -1}, {1, -1}, {-1, 1}, {-1, 1}, {1, -1}, {1, 1}};
+    std::vector<float> vertices;
+    for (const auto& corner : corners) {
+        vertices.insert(vertices.end(), {corner[0], corner[1], 0});
+        if (mask & 2) {
+            vertices.insert(vertices.end(), {u, 0});
+        }
+        if (mask & 4) {
+            vertices.insert(vertices.end(), {0, normalY, 0});
+        }
+        if (mask & 8) {
+            vertices.insert(vertices.end(), {tangentX, 0, 0});
+        }
+    }
+    return vertices;
+}
+
+bool Near(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
+    for (size_t i = 0; i < actual.size() && i < expected.size(); ++i) {
+        if (std::abs(actual[i] - expected[i]) > 1) {
+            return false;
+        }
+    }
+    return actual.size() == expected.size();
+}
+
+TEST_F(MeshNodeTest, AMeshFeedsTheInputsItHasAndNoStaleOnes) {
+    const auto program = gl().CreateShaderFromSource(kVertex, kFragment);
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->attributes.size(), 4u);
+    const GLuint color = gl().CreateTexture(8, 8, TextureFormat::RGBA8, false, false, false);
+    const GLuint frameBuffer = gl().CreateFrameBuffer(0, color, 0, false);
+    gl().SetViewport(0, 0, 8, 8, 0, 1);
+    gl().Clear(true, false, 0);
+    gl().UseProgram(*program, nullptr);
+
+    auto draw = [&](int32_t mask, float u, float normalY, float tangentX) {
+        GpuMesh* mesh = cache().CreateMesh();
+        mesh->Init(cache().GetVertexFormat(mask), 6);
+        mesh->SetVertices(FullScreenQuad(mask, u, normalY, tangentX).data());
+        mesh->Draw(program->attributes, 1, PrimitiveType::Triangles);
+        cache().DestroyMesh(mesh);
+        return ReadPixels(4, 4, 1, 1);
+    };
+    // Every input fed, each from its own offset.
+    EXPECT_PRED2(Near, draw(15, 0.25f, 0.5f, 1.0f), (std::vector<uint8_t>{64, 128, 255, 255}));
+    // The tangent array of the last draw is left disabled: the input reads its constant 0.
+    EXPECT_PRED2(Near, draw(7, 0.75f, 1.0f, 0.0f), (std::vector<uint8_t>{191, 255, 0, 255}));
+    EXPECT_PRED2(Near, draw(5, 0.0f, 0.25f, 0.0f), (std::vector<uint8_t>{0, 64, 0, 255}));
+    GLint enabled = 1;
+    glGetVertexAttribiv(3, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, 0);
+
+    gl().BindFrameBuffer(0);
+    gl().DeleteFrameBuffer(frameBuffer);
+    gl().DeleteTexture(color);
+}
+
+}  // namespace
