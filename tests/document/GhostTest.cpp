@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "NodeFactory.h"
+
 #include "LogCapture.h"
 #include "ProbeNode.h"
 #include "document/JSONDeserializer.h"
@@ -13,14 +15,6 @@
 #include "nodes/MaddNode.h"
 
 namespace {
-
-using FloatNode = StaticValueNode<ValueType::Float>;
-
-std::shared_ptr<FloatNode> MakeFloat(float value) {
-    auto node = std::make_shared<FloatNode>();
-    node->SetValue(value);
-    return node;
-}
 
 std::shared_ptr<Ghost> MakeGhostOf(const NodePtr& referenced) {
     auto ghost = std::make_shared<Ghost>();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "NodeFactory.h"
+
 #include "ProbeNode.h"
 #include "graph/Document.h"
 #include "graph/Evaluate.h"
@@ -11,21 +13,6 @@
 #include "timeline/MovieNode.h"
 
 namespace {
-
-using FloatNode = StaticValueNode<ValueType::Float>;
-
-template <class T>
-std::shared_ptr<T> Create(const char* className) {
-    const NodeClass* nodeClass = GetRegistry().FindByName(className);
-    EXPECT_NE(nodeClass, nullptr) << className;
-    return nodeClass ? std::dynamic_pointer_cast<T>(nodeClass->Create()) : nullptr;
-}
-
-std::shared_ptr<FloatNode> MakeFloat(float value) {
-    auto node = std::make_shared<FloatNode>();
-    node->SetValue(value);
-    return node;
-}
 
 // A document that records the messages it is handed.
 class RecordingDocument : public Document {

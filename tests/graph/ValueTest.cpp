@@ -3,18 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "NodeFactory.h"
 #include "ProbeNode.h"
 #include "graph/ValueNode.h"
 #include "graph/ValueSlot.h"
 
 namespace {
-
-template <ValueType N>
-std::shared_ptr<StaticValueNode<N>> MakeValue(const ValueOf<N>& value) {
-    auto node = std::make_shared<StaticValueNode<N>>();
-    node->SetValue(value);
-    return node;
-}
 
 struct ValueSlotFixture : testing::Test {
     std::shared_ptr<ProbeNode> owner = ProbeNode::Make("owner");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "NodeFactory.h"
+
 #include <cmath>
 #include <limits>
 
@@ -11,21 +13,6 @@
 #include "nodes/MaddNode.h"
 
 namespace {
-
-using FloatNode = StaticValueNode<ValueType::Float>;
-
-template <class T>
-std::shared_ptr<T> Create(const char* className) {
-    const NodeClass* nodeClass = GetRegistry().FindByName(className);
-    EXPECT_NE(nodeClass, nullptr) << className;
-    return nodeClass ? std::dynamic_pointer_cast<T>(nodeClass->Create()) : nullptr;
-}
-
-std::shared_ptr<FloatNode> MakeFloat(float value) {
-    auto node = std::make_shared<FloatNode>();
-    node->SetValue(value);
-    return node;
-}
 
 TEST(OperatorNodes, FreshNodesOutputTheirDefaults) {
     EXPECT_EQ(*Create<FloatToFloatNode>("Float To Float")->GetValue(), 0.0f);
