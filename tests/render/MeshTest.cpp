@@ -1,6 +1,5 @@
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +69,15 @@ void ExpectClosedFaces(const std::vector<float>& vertices, const std::vector<uin
                 << "face " << face << " triangle " << triangle;
         }
     }
+}
+
+// The two triangles (k, k+1, k+2) and (k+2, k+1, k+3) of each face of four vertices from k.
+std::vector<uint32_t> FaceIndices(uint32_t faces) {
+    std::vector<uint32_t> indices;
+    for (uint32_t k = 0; k < 4 * faces; k += 4) {
+        indices.insert(indices.end(), {k, k + 1, k + 2, k + 2, k + 1, k + 3});
+    }
+    return indices;
 }
 
 using VertexFormatTest = GLTest;
@@ -233,8 +241,19 @@ TEST_F(MeshNodeTest, TheCubeSpansItsHalfExtents) {
                                         vertices.begin() + vertex * 11 + 11);
         EXPECT_EQ(actual, expected) << "vertex " << vertex;
     }
-    EXPECT_EQ(std::vector<uint32_t>(indices.begin(), indices.begin() + 12),
-              (std::vector<uint32_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
+    // Every texture coordinate and tangent as listed.
+    const float texCoords[24][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 1}, {1, 0},
+                                    {0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 1}, {1, 1}, {0, 0}, {1, 0},
+                                    {0, 1}, {1, 1}, {0, 0}, {1, 0}, {0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int vertex = 0; vertex < 24; ++vertex) {
+        EXPECT_EQ(vertices[static_cast<size_t>(vertex * 11 + 3)], texCoords[vertex][0])
+            << "vertex " << vertex;
+        EXPECT_EQ(vertices[static_cast<size_t>(vertex * 11 + 4)], texCoords[vertex][1])
+            << "vertex " << vertex;
+        EXPECT_EQ(At(vertices, vertex, 11, 8), vertex < 8 ? (Vec{0, -1, 0}) : (Vec{-1, 0, 0}))
+            << "vertex " << vertex;
+    }
+    EXPECT_EQ(indices, FaceIndices(6));
 }
 
 TEST_F(MeshNodeTest, ACubeOfSizeZeroIsStillUploaded) {
@@ -260,6 +279,7 @@ TEST_F(MeshNodeTest, TheHalfCubeIsTheTopAndTwoSidesOfTheUnitCube) {
     const auto vertices = ReadBuffer<float>(mesh->GetVertexBuffer(), 12 * 6);
     const auto indices = ReadBuffer<uint32_t>(mesh->GetIndexBuffer(), 18);
     ExpectClosedFaces(vertices, indices, 6, 3, {1, 0.5f, 0.5f});
+    EXPECT_EQ(indices, FaceIndices(3));
     EXPECT_EQ(At(vertices, 0, 6, 3), (Vec{0, 1, 0}));
     EXPECT_EQ(At(vertices, 4, 6, 3), (Vec{1, 0, 0}));
     EXPECT_EQ(At(vertices, 8, 6, 3), (Vec{0, 0, 1}));
@@ -384,15 +404,6 @@ std::vector<float> FullScreenQuad(int32_t mask, float u, float normalY, float ta
     return vertices;
 }
 
-bool Near(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
-    for (size_t i = 0; i < actual.size() && i < expected.size(); ++i) {
-        if (std::abs(actual[i] - expected[i]) > 1) {
-            return false;
-        }
-    }
-    return actual.size() == expected.size();
-}
-
 TEST_F(MeshNodeTest, AMeshFeedsTheInputsItHasAndNoStaleOnes) {
     const auto program = gl().CreateShaderFromSource(kVertex, kFragment);
     ASSERT_NE(program, nullptr);
@@ -412,10 +423,11 @@ TEST_F(MeshNodeTest, AMeshFeedsTheInputsItHasAndNoStaleOnes) {
         return ReadPixels(4, 4, 1, 1);
     };
     // Every input fed, each from its own offset.
-    EXPECT_PRED2(Near, draw(15, 0.25f, 0.5f, 1.0f), (std::vector<uint8_t>{64, 128, 255, 255}));
+    EXPECT_PRED2(NearPixels, draw(15, 0.25f, 0.5f, 1.0f),
+                 (std::vector<uint8_t>{64, 128, 255, 255}));
     // The tangent array of the last draw is left disabled: the input reads its constant 0.
-    EXPECT_PRED2(Near, draw(7, 0.75f, 1.0f, 0.0f), (std::vector<uint8_t>{191, 255, 0, 255}));
-    EXPECT_PRED2(Near, draw(5, 0.0f, 0.25f, 0.0f), (std::vector<uint8_t>{0, 64, 0, 255}));
+    EXPECT_PRED2(NearPixels, draw(7, 0.75f, 1.0f, 0.0f), (std::vector<uint8_t>{191, 255, 0, 255}));
+    EXPECT_PRED2(NearPixels, draw(5, 0.0f, 0.25f, 0.0f), (std::vector<uint8_t>{0, 64, 0, 255}));
     GLint enabled = 1;
     glGetVertexAttribiv(3, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
     EXPECT_EQ(enabled, 0);

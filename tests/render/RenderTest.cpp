@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -27,15 +26,6 @@ uniform sampler2D gTexture;
 layout(location = 0) out vec4 GBufferTargetA;
 void main() { GBufferTargetA = texture(gTexture, vec2(gl_FragCoord.x < 8.0 ? 0.25 : 0.75, 0.5)); }
 )";
-
-bool Near(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
-    for (size_t i = 0; i < actual.size(); ++i) {
-        if (std::abs(actual[i] - expected[i]) > 1) {
-            return false;
-        }
-    }
-    return actual.size() == expected.size();
-}
 
 std::string Describe(const std::vector<uint8_t>& pixel) {
     std::string text;
@@ -121,14 +111,14 @@ TEST_F(RenderTest, DrawsIndexedAndUnindexedIntoAFrameBuffer) {
     gl().Clear(true, true, 0x0000FF);
 
     DrawQuad(kOrange, true);
-    EXPECT_PRED2(Near, Pixel(12, 12), kOrangePixel) << Describe(Pixel(12, 12));
-    EXPECT_PRED2(Near, Pixel(12, 2), kOrangePixel);
+    EXPECT_PRED2(NearPixels, Pixel(12, 12), kOrangePixel) << Describe(Pixel(12, 12));
+    EXPECT_PRED2(NearPixels, Pixel(12, 2), kOrangePixel);
     EXPECT_EQ(Pixel(3, 8), kBluePixel);
 
     // Without indices: vertices 0, 1, 2, the lower right triangle.
     DrawQuad(kGreen, false);
     EXPECT_EQ(Pixel(14, 2), kGreenPixel);
-    EXPECT_PRED2(Near, Pixel(9, 14), kOrangePixel);
+    EXPECT_PRED2(NearPixels, Pixel(9, 14), kOrangePixel);
 
     gl().BindFrameBuffer(0);
     gl().DeleteFrameBuffer(frameBuffer);
@@ -171,7 +161,7 @@ TEST_F(RenderTest, AMultisampleFrameBufferRendersAndResolvesByBlit) {
     gl().BlitFrameBuffer(multisample, target, 0, 0, kSize, kSize, 0, 0, kSize, kSize);
 
     gl().BindFrameBuffer(target);
-    EXPECT_PRED2(Near, Pixel(12, 8), kOrangePixel) << Describe(Pixel(12, 8));
+    EXPECT_PRED2(NearPixels, Pixel(12, 8), kOrangePixel) << Describe(Pixel(12, 8));
     EXPECT_EQ(Pixel(3, 8), kBluePixel);
 
     gl().BindFrameBuffer(0);

@@ -1,7 +1,6 @@
 #include "shaders/Pass.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,7 +9,11 @@
 #include "GLTestContext.h"
 #include "StubGraphs.h"
 #include "document/JSONDeserializer.h"
+#include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
+#include "render/CubeMeshNode.h"
+#include "render/GpuMesh.h"
+#include "render/Matrix.h"
 #include "render/TextureResource.h"
 
 namespace {
@@ -55,15 +58,6 @@ SHADER {
 
 using Pixel = std::vector<uint8_t>;
 
-bool Near(const Pixel& actual, const Pixel& expected) {
-    for (size_t i = 0; i < actual.size() && i < expected.size(); ++i) {
-        if (std::abs(actual[i] - expected[i]) > 1) {
-            return false;
-        }
-    }
-    return actual.size() == expected.size();
-}
-
 template <ValueType N>
 ValueSlot<N>* ValueSlotOf(Node& node, const char* name) {
     return dynamic_cast<ValueSlot<N>*>(node.FindSlot(name));
@@ -78,10 +72,7 @@ protected:
         library = std::make_unique<StubLibrary>();
         library->AddStub("uber", kUber);
 
-        color = gl().CreateTexture(kSize, kSize, TextureFormat::RGBA8, false, false, false);
-        depth = gl().CreateTexture(kSize, kSize, TextureFormat::Depth32F, false, false, false);
-        frameBuffer = gl().CreateFrameBuffer(depth, color, 0, false);
-        gl().SetViewport(0, 0, kSize, kSize, 0, 1);
+        target = std::make_unique<TestTarget>(gl(), kSize, kSize);
 
         const float corners[] = {-1, -1, 3, -1, -1, 3};
         vertices = gl().CreateVertexBuffer(sizeof(corners));
@@ -92,10 +83,7 @@ protected:
     }
 
     void TearDown() override {
-        gl().BindFrameBuffer(0);
-        gl().DeleteFrameBuffer(frameBuffer);
-        gl().DeleteTexture(color);
-        gl().DeleteTexture(depth);
+        target.reset();
         gl().DeleteBuffer(vertices);
         library.reset();
     }
@@ -120,8 +108,7 @@ protected:
 
     // Apply, then the triangle with the pass's position input; the pixel at the centre.
     Pixel Draw(Pass& pass, const GlobalValues& values) {
-        gl().BindFrameBuffer(frameBuffer);
-        gl().Clear(true, true, 0x000000);
+        target->Clear(0x000000);
         pass.Apply(values);
         if (!pass.HasProgram()) {
             ADD_FAILURE() << "no program";
@@ -135,13 +122,11 @@ protected:
             }
         }
         gl().Draw(0, 3, PrimitiveType::Triangles, 1);
-        return ReadPixels(kSize / 2, kSize / 2, 1, 1);
+        return target->At(kSize / 2, kSize / 2);
     }
 
     std::unique_ptr<StubLibrary> library;
-    GLuint color = 0;
-    GLuint depth = 0;
-    GLuint frameBuffer = 0;
+    std::unique_ptr<TestTarget> target;
     GLuint vertices = 0;
 };
 
@@ -367,16 +352,16 @@ TEST_F(PassTest, ANewValueChangesTheNextDrawWithoutRebuilding) {
     GlobalValues values;
     values.gDiffuseColor = Vec4{0, 0, 1, 1};
 
-    EXPECT_PRED2(Near, Draw(*pass, values), (Pixel{64, 128, 255, 255}));
+    EXPECT_PRED2(NearPixels, Draw(*pass, values), (Pixel{64, 128, 255, 255}));
 
     LogCapture log;
     GLCallCounter<__glewCreateProgram> programs;
     GLCallCounter<__glewBufferData> uploads;
     amount->SetValue(0.75f);
     values.gDiffuseColor = Vec4{0, 0, 0.5f, 1};
-    EXPECT_PRED2(Near, Draw(*pass, values), (Pixel{191, 128, 128, 255}));
+    EXPECT_PRED2(NearPixels, Draw(*pass, values), (Pixel{191, 128, 128, 255}));
     tint->SetValue(Vec4{0, 1, 0, 1});
-    EXPECT_PRED2(Near, Draw(*pass, values), (Pixel{191, 255, 128, 255}));
+    EXPECT_PRED2(NearPixels, Draw(*pass, values), (Pixel{191, 255, 128, 255}));
     EXPECT_EQ(programs.Count(), 0);
     EXPECT_EQ(uploads.Count(), 2);
     EXPECT_EQ(log.CountContaining(kPipeline) + log.CountContaining(kProgram), 0u) << log.Dump();
@@ -391,7 +376,7 @@ TEST_F(PassTest, AStubEditRebuildsAndRecompiles) {
     auto pass = MakePass(MakeStub(kScreenVertex), fragment);
     DrawPlainly(*pass);
     const GlobalValues values;
-    EXPECT_PRED2(Near, Draw(*pass, values), (Pixel{64, 0, 0, 255}));
+    EXPECT_PRED2(NearPixels, Draw(*pass, values), (Pixel{64, 0, 0, 255}));
 
     LogCapture log;
     fragment->GetSourceSlot().GetDefault()->SetValue(kGreenFragment);
@@ -399,7 +384,7 @@ TEST_F(PassTest, AStubEditRebuildsAndRecompiles) {
     EXPECT_FALSE(pass->HasProgram());
     EXPECT_EQ(log.CountContaining(kProgram), 0u);
     EXPECT_EQ(fragment->FindSlot("amount")->GetNode(), amount);  // kept its connection
-    EXPECT_PRED2(Near, Draw(*pass, values), (Pixel{0, 255, 0, 64}));
+    EXPECT_PRED2(NearPixels, Draw(*pass, values), (Pixel{0, 255, 0, 64}));
     EXPECT_EQ(log.CountContaining(LogLevel::Info, kProgram), 1u) << log.Dump();
 
     log.Clear();
@@ -408,7 +393,7 @@ TEST_F(PassTest, AStubEditRebuildsAndRecompiles) {
                      MakeStub(":name \"one\"\n:returns float\nSHADER {\n  return 1.0;\n}\n")));
     EXPECT_EQ(log.CountContaining(LogLevel::Info, kPipeline), 1u) << log.Dump();
     EXPECT_FALSE(pass->HasProgram());
-    EXPECT_PRED2(Near, Draw(*pass, values), (Pixel{0, 255, 0, 255}));
+    EXPECT_PRED2(NearPixels, Draw(*pass, values), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(log.CountContaining(LogLevel::Info, kProgram), 1u) << log.Dump();
     // The float node no longer feeds the program: no hidden slot holds it.
     EXPECT_EQ(pass->GetListedSlots().size(), 4u);
@@ -431,7 +416,7 @@ TEST_F(PassTest, AFailedCompilationLeavesNoProgramUntilTheNextRebuild) {
     EXPECT_EQ(uses.Count(), 0);
 
     fragment->GetSourceSlot().GetDefault()->SetValue(kGreenFragment);
-    EXPECT_PRED2(Near, Draw(*pass, GlobalValues()), (Pixel{0, 255, 0, 0}));
+    EXPECT_PRED2(NearPixels, Draw(*pass, GlobalValues()), (Pixel{0, 255, 0, 0}));
 }
 
 // Only a vertex stub: the builder says so, nothing is built, Apply binds nothing. Taking the
@@ -491,7 +476,7 @@ SHADER {
     DrawPlainly(*pass);
 
     GlobalValues values;
-    EXPECT_PRED2(Near, Draw(*pass, values), (Pixel{0x80, 0x40, 0x20, 0xFF}));
+    EXPECT_PRED2(NearPixels, Draw(*pass, values), (Pixel{0x80, 0x40, 0x20, 0xFF}));
 
     // Something else on the three units, so that binding name 0 must be done.
     const GLuint other = gl().CreateTexture(1, 1, TextureFormat::RGBA8, false, false, false);
@@ -577,9 +562,134 @@ TEST_F(PassTest, ADocumentPassCompilesWithItsSettings) {
     EXPECT_EQ(log.Count(LogLevel::Error), 1u) << log.Dump();
     EXPECT_EQ(log.CountContaining(LogLevel::Error, "fragment stub is nullptr"), 1u);
     EXPECT_EQ(log.CountContaining(LogLevel::Info, kPipeline), 1u);
-    EXPECT_PRED2(Near, Draw(*pass, GlobalValues()), (Pixel{128, 0, 0, 255}));
+    EXPECT_PRED2(NearPixels, Draw(*pass, GlobalValues()), (Pixel{128, 0, 0, 255}));
     EXPECT_EQ(pass->GetRenderState().cullMode, CullMode::None);
     EXPECT_EQ(pass->GetRenderState().blendMode, BlendMode::None);
+}
+
+// Matrices arrive untransposed, so GLSL reads their rows as columns: the position multiplies the
+// world matrix from the left.
+const char* const kCubeVertex = R"(:name "cube-vertex"
+:input vec3 aPosition
+:input vec2 aTexCoord
+:output vec2 vTexCoord
+:global mat4 gWorld
+SHADER {
+  vTexCoord = aTexCoord;
+  gl_Position = vec4(aPosition, 1.0) * gWorld;
+}
+)";
+
+const char* const kCubeFragment = R"(:name "cube-fragment"
+:input vec2 vTexCoord
+:output vec4 GBufferTargetA
+:param sampler2D albedo
+:param float brightness
+SHADER {
+  GBufferTargetA = texture(albedo, vTexCoord) * vec4(vec3(brightness), 1.0);
+}
+)";
+
+// The same parameters, with red and blue swapped.
+const char* const kCubeFragmentSwapped = R"(:name "cube-fragment"
+:input vec2 vTexCoord
+:output vec4 GBufferTargetA
+:param sampler2D albedo
+:param float brightness
+SHADER {
+  vec4 texel = texture(albedo, vTexCoord);
+  GBufferTargetA = vec4(texel.bgr * brightness, texel.a);
+}
+)";
+
+// The cube path end to end, into the 16 x 16 target:
+//
+//   [Cube] ............................................ mesh, drawn with the pass's inputs
+//   [Texture 2x2] --albedo-----> [cube-fragment] --Fragment shader--> [Pass]
+//   [Float] -------brightness--/ [cube-vertex] ----Vertex shader----/   gWorld from the globals
+//
+// gWorld halves the cube's height and moves it right by 0.5 and down by 0.25, so its front face
+// covers exactly columns 8 to 15 and rows 4 to 7; anywhere else means the matrix did not arrive
+// as its 64 bytes at the member's offset. On that face the texture coordinates run from right to
+// left and from top to bottom, so each quarter shows one texel.
+TEST_F(PassTest, ACubeIsDrawnThroughItsStubGraph) {
+    // R, G, B, A of the texels by row (row 0 at t = 0) and column.
+    const uint8_t texels[2][2][4] = {{{200, 40, 0, 255}, {0, 200, 40, 255}},
+                                     {{40, 0, 200, 255}, {200, 200, 100, 255}}};
+    auto data = std::make_unique<uint8_t[]>(16);
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t* texel = texels[i / 2][i % 2];
+        const uint8_t blueFirst[] = {texel[2], texel[1], texel[0], texel[3]};
+        std::memcpy(data.get() + 4 * i, blueFirst, 4);
+    }
+    TextureResource* texture =
+        cache().CreateTextureFromPixels(2, 2, TextureFormat::RGBA8, std::move(data));
+    ASSERT_NE(texture, nullptr);
+    // Each texel covers 4 x 2 pixels. Sampled nearest and without anisotropy (with which the
+    // driver filters whatever the filter settings say), every pixel is one texel exactly.
+    glTextureParameteri(texture->name, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTextureParameterf(texture->name, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+
+    auto cube = std::make_shared<CubeMeshNode>();
+    for (ValueSlot<ValueType::Float>* size : {&cube->SizeX(), &cube->SizeY(), &cube->SizeZ()}) {
+        size->GetDefault()->SetValue(0.5f);
+    }
+    auto brightness = MakeValueNode<ValueType::Float>(1.0f);
+    auto albedo = MakeValueNode<ValueType::Texture>(texture);
+    auto fragment = MakeStub(kCubeFragment);
+    ASSERT_TRUE(ConnectParam(*fragment, "albedo", albedo));
+    ASSERT_TRUE(ConnectParam(*fragment, "brightness", brightness));
+    auto pass = MakePass(MakeStub(kCubeVertex), fragment);
+    DrawPlainly(*pass);
+    GlobalValues values;
+    values.gWorld = Multiply(Translation(Vec3{0.5f, -0.25f, 0}), Scaling(Vec3{1, 0.5f, 1}));
+
+    const auto draw = [&] {
+        Evaluate(cube);
+        target->Clear(0x102030);
+        pass->Apply(values);
+        if (!pass->HasProgram() || cube->GetMesh() == nullptr) {
+            return false;
+        }
+        cube->GetMesh()->Draw(pass->GetAttributes(), 1, PrimitiveType::Triangles);
+        return true;
+    };
+    const auto picture = [&](float scale, bool swapped) {
+        return [&texels, scale, swapped](int x, int y) -> Pixel {
+            if (x < 8 || y < 4 || y > 7) {
+                return {0x10, 0x20, 0x30, 255};
+            }
+            const uint8_t* texel = texels[y < 6 ? 1 : 0][x < 12 ? 1 : 0];
+            const auto channel = [&](int i) { return static_cast<uint8_t>(texel[i] * scale); };
+            return swapped ? Pixel{channel(2), channel(1), channel(0), texel[3]}
+                           : Pixel{channel(0), channel(1), channel(2), texel[3]};
+        };
+    };
+
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(target->Compare(picture(1.0f, false)), "");
+    EXPECT_TRUE(HoldsAt(UniformBufferContents(), OffsetOf("gWorld"), values.gWorld.m, 64));
+
+    LogCapture log;
+    GLCallCounter<__glewCreateProgram> programs;
+    brightness->SetValue(0.5f);
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(target->Compare(picture(0.5f, false)), "");
+    EXPECT_EQ(programs.Count(), 0);
+    EXPECT_EQ(log.CountContaining(kPipeline) + log.CountContaining(kProgram), 0u) << log.Dump();
+
+    fragment->GetSourceSlot().GetDefault()->SetValue(kCubeFragmentSwapped);
+    EXPECT_EQ(log.CountContaining(LogLevel::Info, kPipeline), 1u) << log.Dump();
+    EXPECT_FALSE(pass->HasProgram());
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(target->Compare(picture(0.5f, true)), "");
+    EXPECT_EQ(programs.Count(), 1);
+    EXPECT_EQ(log.CountContaining(LogLevel::Info, kProgram), 1u) << log.Dump();
+    EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 0u) << log.Dump();
+
+    pass.reset();
+    albedo.reset();
+    cache().DestroyTexture(texture);
 }
 
 }  // namespace

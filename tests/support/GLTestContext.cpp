@@ -1,6 +1,7 @@
 #include "GLTestContext.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 // Never destroyed: like the player's, the context lasts until the process ends. That also keeps
 // the driver loaded through the leak check at exit, so leaks inside it can still be told apart
@@ -37,4 +38,84 @@ std::vector<uint8_t> ReadPixels(int x, int y, int width, int height) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
+}
+
+bool NearPixels(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
+    if (actual.size() != expected.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < actual.size(); ++i) {
+        if (std::abs(actual[i] - expected[i]) > 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TestTarget::TestTarget(OpenGLAPI& gl, int width, int height)
+    : gl(gl), width(width), height(height) {
+    color = gl.CreateTexture(width, height, TextureFormat::RGBA8, false, false, false);
+    depth = gl.CreateTexture(width, height, TextureFormat::Depth32F, false, false, false);
+    frameBuffer = gl.CreateFrameBuffer(depth, color, 0, false);
+    Bind();
+}
+
+TestTarget::~TestTarget() {
+    gl.BindFrameBuffer(0);
+    glViewport(0, 0, GLTestContext::kWidth, GLTestContext::kHeight);
+    gl.DeleteFrameBuffer(frameBuffer);
+    gl.DeleteTexture(color);
+    gl.DeleteTexture(depth);
+}
+
+void TestTarget::Bind() {
+    gl.BindFrameBuffer(frameBuffer);
+    gl.SetViewport(0, 0, width, height, 0, 1);
+}
+
+void TestTarget::Clear(uint32_t rgb) {
+    Bind();
+    gl.Clear(true, true, rgb);
+}
+
+std::vector<uint8_t> TestTarget::At(int x, int y) const {
+    return ReadPixels(x, y, 1, 1);
+}
+
+namespace {
+
+std::string Describe(const std::vector<uint8_t>& pixel) {
+    std::string text = "(";
+    for (size_t i = 0; i < pixel.size(); ++i) {
+        text += (i > 0 ? ", " : "") + std::to_string(pixel[i]);
+    }
+    return text + ")";
+}
+
+}  // namespace
+
+std::string TestTarget::Compare(
+    const std::function<std::vector<uint8_t>(int x, int y)>& expected) const {
+    constexpr int kMaxReported = 8;
+    const std::vector<uint8_t> pixels = ReadPixels(0, 0, width, height);
+    std::string report;
+    int differences = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto* first = &pixels[4 * static_cast<size_t>(y * width + x)];
+            const std::vector<uint8_t> actual(first, first + 4);
+            const std::vector<uint8_t> wanted = expected(x, y);
+            if (NearPixels(actual, wanted)) {
+                continue;
+            }
+            if (++differences <= kMaxReported) {
+                report += "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                          Describe(actual) + ", expected " + Describe(wanted) + "\n";
+            }
+        }
+    }
+    if (differences > kMaxReported) {
+        report += std::to_string(differences - kMaxReported) + " more pixels differ\n";
+    }
+    return report;
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "LogCapture.h"
@@ -52,3 +54,36 @@ protected:
 
 // The pixels of a rectangle of the bound read framebuffer, as RGBA bytes, bottom row first.
 std::vector<uint8_t> ReadPixels(int x, int y, int width, int height);
+
+// Every channel within 1 of the expected one (the driver's float arithmetic may round either
+// way), and as many channels.
+bool NearPixels(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected);
+
+// A target of its own for drawing tests: an RGBA8 colour texture and a depth texture of the same
+// size in one framebuffer. Binding it also sets a viewport that covers it. The window's
+// framebuffer is bound again when it goes.
+class TestTarget {
+public:
+    TestTarget(OpenGLAPI& gl, int width, int height);
+    ~TestTarget();
+    TestTarget(const TestTarget&) = delete;
+    TestTarget& operator=(const TestTarget&) = delete;
+
+    void Bind();
+    // Binds the target and clears colour (alpha 1) and depth.
+    void Clear(uint32_t rgb);
+
+    // RGBA of one pixel, from the bottom left; the target must be bound.
+    std::vector<uint8_t> At(int x, int y) const;
+    // "" when every pixel is near `expected` at its place (NearPixels); otherwise the first few
+    // differences, one a line. The target must be bound.
+    std::string Compare(const std::function<std::vector<uint8_t>(int x, int y)>& expected) const;
+
+private:
+    OpenGLAPI& gl;
+    int width;
+    int height;
+    GLuint color = 0;
+    GLuint depth = 0;
+    GLuint frameBuffer = 0;
+};
