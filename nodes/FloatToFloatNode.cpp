@@ -1,6 +1,5 @@
 #include "nodes/FloatToFloatNode.h"
 
-#include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
 
 namespace {
@@ -17,19 +16,6 @@ const NodeClass_FloatToFloatNode floatToFloatClass;
 
 FloatToFloatNode::FloatToFloatNode() : x(this, xName, false, true, true, 0.0f, 1.0f) {}
 
-const float* FloatToFloatNode::GetValue() {
-    Evaluate(this);
-    return &output;
-}
-
 void FloatToFloatNode::Operate() {
     output = *x.Get();
-}
-
-void FloatToFloatNode::OnMessage(const NodeMessage& message) {
-    if (message.type == MessageType::SlotConnectionChanged ||
-        message.type == MessageType::ValueChanged) {
-        clean = false;
-        NotifyDependants(MessageType::ValueChanged);
-    }
 }

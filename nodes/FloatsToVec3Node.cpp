@@ -1,6 +1,5 @@
 #include "nodes/FloatsToVec3Node.h"
 
-#include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
 
 namespace {
@@ -22,19 +21,6 @@ FloatsToVec3Node::FloatsToVec3Node()
       y(this, yName, false, true, true, 0.0f, 1.0f),
       z(this, zName, false, true, true, 0.0f, 1.0f) {}
 
-const Vec3* FloatsToVec3Node::GetValue() {
-    Evaluate(this);
-    return &output;
-}
-
 void FloatsToVec3Node::Operate() {
     output = Vec3{*x.Get(), *y.Get(), *z.Get()};
-}
-
-void FloatsToVec3Node::OnMessage(const NodeMessage& message) {
-    if (message.type == MessageType::SlotConnectionChanged ||
-        message.type == MessageType::ValueChanged) {
-        clean = false;
-        NotifyDependants(MessageType::ValueChanged);
-    }
 }

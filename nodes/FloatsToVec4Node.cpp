@@ -1,6 +1,5 @@
 #include "nodes/FloatsToVec4Node.h"
 
-#include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
 
 namespace {
@@ -24,19 +23,6 @@ FloatsToVec4Node::FloatsToVec4Node()
       z(this, zName, false, true, true, 0.0f, 1.0f),
       w(this, wName, false, true, true, 0.0f, 1.0f) {}
 
-const Vec4* FloatsToVec4Node::GetValue() {
-    Evaluate(this);
-    return &output;
-}
-
 void FloatsToVec4Node::Operate() {
     output = Vec4{*x.Get(), *y.Get(), *z.Get(), *w.Get()};
-}
-
-void FloatsToVec4Node::OnMessage(const NodeMessage& message) {
-    if (message.type == MessageType::SlotConnectionChanged ||
-        message.type == MessageType::ValueChanged) {
-        clean = false;
-        NotifyDependants(MessageType::ValueChanged);
-    }
 }

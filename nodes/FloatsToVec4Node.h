@@ -1,16 +1,14 @@
 #pragma once
 
-#include "graph/ValueNode.h"
 #include "graph/ValueSlot.h"
+#include "nodes/OperatorNode.h"
 
 // Builds a Vec4 from the floats on "X", "Y", "Z" and "W".
-class FloatsToVec4Node : public ValueNode<ValueType::Vec4> {
+class FloatsToVec4Node : public OperatorNode<ValueType::Vec4> {
 public:
     FloatsToVec4Node();
 
-    const Vec4* GetValue() override;
     void Operate() override;
-    void OnMessage(const NodeMessage& message) override;
 
     ValueSlot<ValueType::Float>& X() { return x; }
     ValueSlot<ValueType::Float>& Y() { return y; }
@@ -22,5 +20,4 @@ private:
     ValueSlot<ValueType::Float> y;
     ValueSlot<ValueType::Float> z;
     ValueSlot<ValueType::Float> w;
-    Vec4 output;
 };

@@ -1,6 +1,5 @@
 #include "nodes/MaddNode.h"
 
-#include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
 
 // The whole build compiles with -ffp-contract=off, so the product below is rounded on its own.
@@ -25,22 +24,10 @@ MaddNode::MaddNode()
       c(this, cName, false, true, true, 0.0f, 1.0f) {
     a.GetDefault()->SetValue(1.0f);
     b.GetDefault()->SetValue(1.0f);
-}
-
-const float* MaddNode::GetValue() {
-    Evaluate(this);
-    return &output;
+    output = 1.0f;  // the value of the defaults, before the first evaluation
 }
 
 void MaddNode::Operate() {
     const float product = *a.Get() * *b.Get();
     output = product + *c.Get();
-}
-
-void MaddNode::OnMessage(const NodeMessage& message) {
-    if (message.type == MessageType::SlotConnectionChanged ||
-        message.type == MessageType::ValueChanged) {
-        clean = false;
-        NotifyDependants(MessageType::ValueChanged);
-    }
 }
