@@ -36,7 +36,7 @@ void Deliver(LogLevel level) {
 }
 
 // Formats one conversion of a wide format. %s takes a char16_t string; every other conversion
-// is handed to vsnprintf through a narrow copy of its specification.
+// is handed to vsnprintf through a narrow copy of its conversion text.
 class WideFormatter {
 public:
     WideFormatter(size_t start, va_list* args) : length(start), args(args) {}
@@ -64,20 +64,20 @@ private:
     }
 
     const char16_t* Conversion(const char16_t* format) {
-        char spec[32];
-        size_t specLength = 0;
-        spec[specLength++] = '%';
+        char conversionText[32];
+        size_t conversionLength = 0;
+        conversionText[conversionLength++] = '%';
         ++format;
         while (*format != 0 && std::strchr("-+ #0123456789.hlzjt", static_cast<char>(*format)) &&
-               *format < 0x80 && specLength + 2 < sizeof(spec)) {
-            spec[specLength++] = static_cast<char>(*format++);
+               *format < 0x80 && conversionLength + 2 < sizeof(conversionText)) {
+            conversionText[conversionLength++] = static_cast<char>(*format++);
         }
         const char16_t conversion = *format;
         if (conversion == 0) {
             return format;
         }
-        spec[specLength++] = static_cast<char>(conversion);
-        spec[specLength] = 0;
+        conversionText[conversionLength++] = static_cast<char>(conversion);
+        conversionText[conversionLength] = 0;
         ++format;
         switch (conversion) {
             case u'%':
@@ -95,8 +95,8 @@ private:
             case u'x':
             case u'X':
             case u'o':
-                PutInteger(spec, std::strchr(spec, 'l') != nullptr,
-                           std::strchr(spec, 'z') != nullptr);
+                PutInteger(conversionText, std::strchr(conversionText, 'l') != nullptr,
+                           std::strchr(conversionText, 'z') != nullptr);
                 break;
             case u'f':
             case u'F':
@@ -104,10 +104,10 @@ private:
             case u'E':
             case u'g':
             case u'G':
-                PutFloating(spec, va_arg(*args, double));
+                PutFloating(conversionText, va_arg(*args, double));
                 break;
             case u'p':
-                PutPointer(spec, va_arg(*args, void*));
+                PutPointer(conversionText, va_arg(*args, void*));
                 break;
             default:
                 break;
@@ -130,27 +130,27 @@ private:
         }
     }
 
-    void PutInteger(const char* spec, bool isLong, bool isSize) {
+    void PutInteger(const char* conversion, bool isLong, bool isSize) {
         char digits[128];
         if (isSize) {
-            std::snprintf(digits, sizeof(digits), spec, va_arg(*args, size_t));
+            std::snprintf(digits, sizeof(digits), conversion, va_arg(*args, size_t));
         } else if (isLong) {
-            std::snprintf(digits, sizeof(digits), spec, va_arg(*args, long long));
+            std::snprintf(digits, sizeof(digits), conversion, va_arg(*args, long long));
         } else {
-            std::snprintf(digits, sizeof(digits), spec, va_arg(*args, int));
+            std::snprintf(digits, sizeof(digits), conversion, va_arg(*args, int));
         }
         PutBytes(digits);
     }
 
-    void PutFloating(const char* spec, double value) {
+    void PutFloating(const char* conversion, double value) {
         char digits[512];
-        std::snprintf(digits, sizeof(digits), spec, value);
+        std::snprintf(digits, sizeof(digits), conversion, value);
         PutBytes(digits);
     }
 
-    void PutPointer(const char* spec, void* value) {
+    void PutPointer(const char* conversion, void* value) {
         char digits[64];
-        std::snprintf(digits, sizeof(digits), spec, value);
+        std::snprintf(digits, sizeof(digits), conversion, value);
         PutBytes(digits);
     }
 };
