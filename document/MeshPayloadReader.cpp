@@ -6,10 +6,10 @@
 
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
-#include "render/GpuMesh.h"
-#include "render/ResourceCache.h"
 #include "render/StaticMeshNode.h"
-#include "render/VertexFormat.h"
+#include "render/gl/GpuMesh.h"
+#include "render/gl/ResourceCache.h"
+#include "render/gl/VertexFormat.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
 #include "player/Logger.h"
-#include "render/OpenGLAPI.h"
-#include "render/ResourceCache.h"
+#include "render/gl/OpenGLAPI.h"
+#include "render/gl/ResourceCache.h"
 
 const EnumMapper<char> textureFormats[] = {
     {"RGBA8", 0}, {"RGBA16", 1}, {"RGBA16F", 2}, {"RGBA32F", 3}, {nullptr, -1},

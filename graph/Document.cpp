@@ -21,10 +21,6 @@ Document::Document()
       movie(this, movieName, false, true, true, true),
       properties(this, propertiesName, false, true, true, true) {}
 
-std::shared_ptr<MovieNode> Document::GetMovie() const {
-    return std::dynamic_pointer_cast<MovieNode>(movie.GetNode());
-}
-
 const float* Document::GetTempo() const {
     auto node = std::dynamic_pointer_cast<PropertiesNode>(properties.GetNode());
     return node ? node->Bpm().Get() : nullptr;

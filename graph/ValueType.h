@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "render/Matrix.h"
-#include "render/Vector.h"
+#include "render/math/Matrix.h"
+#include "render/math/Vector.h"
 
 struct TextureResource;
 

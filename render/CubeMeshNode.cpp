@@ -1,8 +1,8 @@
 #include "render/CubeMeshNode.h"
 
 #include "graph/NodeRegistry.h"
-#include "render/GpuMesh.h"
-#include "render/ResourceCache.h"
+#include "render/gl/GpuMesh.h"
+#include "render/gl/ResourceCache.h"
 
 namespace {
 

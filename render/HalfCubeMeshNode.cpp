@@ -2,8 +2,8 @@
 
 #include "graph/NodeRegistry.h"
 #include "render/CubeMeshNode.h"
-#include "render/GpuMesh.h"
-#include "render/ResourceCache.h"
+#include "render/gl/GpuMesh.h"
+#include "render/gl/ResourceCache.h"
 
 namespace {
 

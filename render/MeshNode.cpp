@@ -2,7 +2,7 @@
 
 #include "graph/NodeRegistry.h"
 #include "player/Logger.h"
-#include "render/ResourceCache.h"
+#include "render/gl/ResourceCache.h"
 
 MeshNode::~MeshNode() {
     if (ResourceCache* cache = ResourceCache::Get()) {

@@ -3,8 +3,8 @@
 #include <cstddef>
 
 #include "graph/ValueType.h"
-#include "render/Matrix.h"
-#include "render/Vector.h"
+#include "render/math/Matrix.h"
+#include "render/math/Vector.h"
 #include "shaders/GlobalUniform.h"
 
 struct TextureResource;

@@ -8,8 +8,8 @@
 #include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
 #include "player/Logger.h"
-#include "render/OpenGLAPI.h"
-#include "render/TextureResource.h"
+#include "render/gl/OpenGLAPI.h"
+#include "render/gl/TextureResource.h"
 #include "shaders/ShaderBuilder.h"
 #include "shaders/StubLibrary.h"
 

@@ -10,8 +10,8 @@
 #include "graph/ValueNode.h"
 #include "render/CubeMeshNode.h"
 #include "render/HalfCubeMeshNode.h"
-#include "render/ResourceCache.h"
 #include "render/StaticMeshNode.h"
+#include "render/gl/ResourceCache.h"
 
 namespace {
 

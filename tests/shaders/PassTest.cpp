@@ -12,9 +12,9 @@
 #include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
 #include "render/CubeMeshNode.h"
-#include "render/GpuMesh.h"
-#include "render/Matrix.h"
-#include "render/TextureResource.h"
+#include "render/gl/GpuMesh.h"
+#include "render/gl/TextureResource.h"
+#include "render/math/Matrix.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "graph/ValueType.h"
-#include "render/RenderState.h"
-#include "render/ShaderProgram.h"
-#include "render/TextureFormat.h"
+#include "render/gl/RenderState.h"
+#include "render/gl/ShaderProgram.h"
+#include "render/gl/TextureFormat.h"
 
 // The sample count of every multisample texture: the 8 asked for, or fewer when the driver allows
 // fewer. Set when the OpenGL layer is made; render targets read it back.

@@ -1,4 +1,4 @@
-#include "render/OpenGLAPI.h"
+#include "render/gl/OpenGLAPI.h"
 
 #include <algorithm>
 

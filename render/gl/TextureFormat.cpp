@@ -1,4 +1,4 @@
-#include "render/TextureFormat.h"
+#include "render/gl/TextureFormat.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/RenderState.h"
-#include "render/ShaderProgram.h"
+#include "render/gl/RenderState.h"
+#include "render/gl/ShaderProgram.h"
 
 class VertexFormat;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "render/TextureFormat.h"
+#include "render/gl/TextureFormat.h"
 
 // A texture on the GPU with the pixels it was filled from. Owned by whoever made it (the resource
 // cache, a render target); destroying it deletes the texture and frees the pixel copy.

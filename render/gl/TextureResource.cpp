@@ -1,6 +1,6 @@
-#include "render/TextureResource.h"
+#include "render/gl/TextureResource.h"
 
-#include "render/OpenGLAPI.h"
+#include "render/gl/OpenGLAPI.h"
 
 TextureResource::~TextureResource() {
     // Without the OpenGL layer the context is gone, and the texture with it.

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "GLTestContext.h"
-#include "render/TextureResource.h"
+#include "render/gl/TextureResource.h"
 
 namespace {
 

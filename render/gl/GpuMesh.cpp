@@ -1,9 +1,9 @@
-#include "render/GpuMesh.h"
+#include "render/gl/GpuMesh.h"
 
 #include <cstring>
 
-#include "render/OpenGLAPI.h"
-#include "render/VertexFormat.h"
+#include "render/gl/OpenGLAPI.h"
+#include "render/gl/VertexFormat.h"
 
 namespace {
 

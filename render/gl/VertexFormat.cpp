@@ -1,4 +1,4 @@
-#include "render/VertexFormat.h"
+#include "render/gl/VertexFormat.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <unordered_map>
 
-#include "render/GpuMesh.h"
-#include "render/TextureFormat.h"
-#include "render/TextureResource.h"
-#include "render/VertexFormat.h"
+#include "render/gl/GpuMesh.h"
+#include "render/gl/TextureFormat.h"
+#include "render/gl/TextureResource.h"
+#include "render/gl/VertexFormat.h"
 
 // The process-wide owner of vertex formats, meshes and textures. Made once the OpenGL layer
 // exists and reachable through Get() until destroyed; destroying it destroys every mesh and

@@ -1,6 +1,6 @@
-#include "render/ResourceCache.h"
+#include "render/gl/ResourceCache.h"
 
-#include "render/OpenGLAPI.h"
+#include "render/gl/OpenGLAPI.h"
 
 ResourceCache* ResourceCache::instance = nullptr;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graph/ValueType.h"
-#include "render/ShaderProgram.h"
+#include "render/gl/ShaderProgram.h"
 
 // How the vertices of a mesh are laid out: the attributes named by the bits 0 to 3 of a mask
 // (position, texture coordinate, normal, tangent), interleaved in that order without gaps.
