@@ -47,24 +47,6 @@ BlendMode BlendModeOf(float blending) {
     return blending > kLowerThreshold ? BlendMode::Additive : BlendMode::Alpha;
 }
 
-// Bytes a value of the type takes in the uniform block; 0 for types a block member never has.
-size_t BlockBytesOf(ValueType type) {
-    switch (type) {
-        case ValueType::Float:
-            return 4;
-        case ValueType::Vec2:
-            return 8;
-        case ValueType::Vec3:
-            return 12;
-        case ValueType::Vec4:
-            return 16;
-        case ValueType::Matrix:
-            return 64;  // four 16-byte columns
-        default:
-            return 0;
-    }
-}
-
 template <ValueType N>
 const void* ValueOfNode(Node& node) {
     auto* value = dynamic_cast<ValueNode<N>*>(&node);
@@ -220,7 +202,7 @@ void Pass::PairMembersWithBindings() {
             continue;
         }
         // The copy in Apply must stay inside the block, whatever the stubs declared.
-        const size_t bytes = BlockBytesOf(found->second->type);
+        const auto bytes = static_cast<size_t>(GetFloatLayout(found->second->type).bytes);
         if (member.offset < 0 || bytes == 0 ||
             static_cast<size_t>(member.offset) + bytes > blockSize) {
             Log(LogLevel::Error, u"[Pass::PairMembersWithBindings():226]: ",
@@ -277,7 +259,8 @@ void Pass::WriteUniforms(const GlobalValues& values) {
             bytes = values.GetBytes(binding.member);
         }
         if (bytes != nullptr) {
-            std::memcpy(blockData.data() + pair.member.offset, bytes, BlockBytesOf(binding.type));
+            std::memcpy(blockData.data() + pair.member.offset, bytes,
+                        static_cast<size_t>(GetFloatLayout(binding.type).bytes));
         }
     }
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-void DeleteBuffer(GLuint& name) {
+void DeleteBuffer(uint32_t& name) {
     if (name != 0) {
         OpenGLAPI::Get()->DeleteBuffer(name);
         name = 0;
@@ -79,10 +79,10 @@ void GpuMesh::Draw(const std::vector<VertexAttribute>& attributes, int32_t insta
         const VertexFormat::Attribute* fed =
             vertexBuffer != 0 && format != nullptr ? format->Find(input.semantic) : nullptr;
         if (fed == nullptr) {
-            gl.DisableVertexAttribute(static_cast<GLuint>(input.location));
+            gl.DisableVertexAttribute(static_cast<uint32_t>(input.location));
             continue;
         }
-        gl.EnableVertexAttribute(static_cast<GLuint>(input.location),
+        gl.EnableVertexAttribute(static_cast<uint32_t>(input.location),
                                  VertexFormat::ValueTypeOf(input.semantic),
                                  static_cast<size_t>(fed->offset), format->GetStride());
     }

@@ -6,7 +6,10 @@ ResourceCache* ResourceCache::instance = nullptr;
 
 ResourceCache::ResourceCache() {
     instance = this;
-    for (int32_t mask : {1, 5, 7, 15, 3}) {
+    using F = VertexFormat;
+    for (int32_t mask :
+         {F::kPosition, F::kPosition | F::kNormal, F::kPosition | F::kTexCoord | F::kNormal,
+          F::kMaskBits, F::kPosition | F::kTexCoord}) {
         GetVertexFormat(mask);
     }
 }

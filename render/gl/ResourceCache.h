@@ -18,7 +18,8 @@
 // DestroyTexture, or until the cache itself goes.
 class ResourceCache {
 public:
-    // Makes the formats 1, 5, 7, 15 and 3.
+    // Makes the formats 1, 5, 7, 15 and 3 (positions alone; with normals; with texture
+    // coordinates and normals; with everything; with texture coordinates).
     ResourceCache();
     ~ResourceCache();
     ResourceCache(const ResourceCache&) = delete;

@@ -1,5 +1,7 @@
 #include "render/gl/TextureFormat.h"
 
+#include <GL/glew.h>
+
 namespace {
 
 const TextureFormatInfo kFormats[] = {

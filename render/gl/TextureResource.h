@@ -1,7 +1,5 @@
 #pragma once
 
-#include <GL/glew.h>
-
 #include <cstdint>
 #include <memory>
 
@@ -15,7 +13,7 @@ struct TextureResource {
     int32_t height = 0;
     std::unique_ptr<uint8_t[]> pixels;  // null for render targets
     int32_t byteSize = 0;               // width * height * bytes per pixel when pixels is set
-    GLuint name = 0;
+    uint32_t name = 0;
     bool multisample = false;
 
     TextureResource() = default;

@@ -153,6 +153,25 @@ TEST(ValuePrototypes, CarryTheirTypeAndDefault) {
     EXPECT_EQ(*texture->GetValue(), nullptr);
 }
 
+// The layout the uniform block and vertex buffers use: only the float types have one.
+TEST(FloatLayout, CountsTheFloatsOfEachType) {
+    const struct {
+        ValueType type;
+        int32_t components;
+        int32_t bytes;
+    } cases[] = {
+        {ValueType::Float, 1, 4},           {ValueType::Vec2, 2, 8},    {ValueType::Vec3, 3, 12},
+        {ValueType::Vec4, 4, 16},           {ValueType::Uint, 0, 0},    {ValueType::Matrix, 16, 64},
+        {ValueType::String, 0, 0},          {ValueType::Texture, 0, 0}, {ValueType::None, 0, 0},
+        {static_cast<ValueType>(-1), 0, 0},
+    };
+    for (const auto& test : cases) {
+        const FloatLayout layout = GetFloatLayout(test.type);
+        EXPECT_EQ(layout.components, test.components) << static_cast<int>(test.type);
+        EXPECT_EQ(layout.bytes, test.bytes) << static_cast<int>(test.type);
+    }
+}
+
 // How many ValueChanged messages a dependant of `node` receives for `SetValue(value)`.
 template <ValueType N>
 size_t NotificationsFor(const ValueOf<N>& initial, const ValueOf<N>& value) {

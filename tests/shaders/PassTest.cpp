@@ -172,6 +172,10 @@ std::vector<uint8_t> UniformBufferContents() {
     return bytes;
 }
 
+size_t BytesOf(ValueType type) {
+    return static_cast<size_t>(GetFloatLayout(type).bytes);
+}
+
 bool HoldsAt(const std::vector<uint8_t>& block, GLint offset, const void* value, size_t bytes) {
     return offset >= 0 && static_cast<size_t>(offset) + bytes <= block.size() &&
            std::memcmp(block.data() + offset, value, bytes) == 0;
@@ -331,11 +335,14 @@ TEST_F(PassTest, TheUniformBlockCarriesNodeValuesAndGlobals) {
 
     const std::vector<uint8_t> block = UniformBufferContents();
     const auto& bindings = pass->GetShaderSource()->uniformBindings;
-    EXPECT_TRUE(HoldsAt(block, OffsetOf("gView"), values.gView.m, 64));
-    EXPECT_TRUE(HoldsAt(block, OffsetOf("gDiffuseColor"), &values.gDiffuseColor, 16));
-    EXPECT_TRUE(HoldsAt(block, OffsetOf("gTime"), &values.gTime, 4));
-    EXPECT_TRUE(HoldsAt(block, OffsetOf(BoundName(bindings, amount)), amount->GetValue(), 4));
-    EXPECT_TRUE(HoldsAt(block, OffsetOf(BoundName(bindings, tint)), tint->GetValue(), 16));
+    EXPECT_TRUE(HoldsAt(block, OffsetOf("gView"), values.gView.m, BytesOf(ValueType::Matrix)));
+    EXPECT_TRUE(
+        HoldsAt(block, OffsetOf("gDiffuseColor"), &values.gDiffuseColor, BytesOf(ValueType::Vec4)));
+    EXPECT_TRUE(HoldsAt(block, OffsetOf("gTime"), &values.gTime, BytesOf(ValueType::Float)));
+    EXPECT_TRUE(HoldsAt(block, OffsetOf(BoundName(bindings, amount)), amount->GetValue(),
+                        BytesOf(ValueType::Float)));
+    EXPECT_TRUE(HoldsAt(block, OffsetOf(BoundName(bindings, tint)), tint->GetValue(),
+                        BytesOf(ValueType::Vec4)));
     EXPECT_EQ(OffsetOf("gWorld"), -1);
 }
 
@@ -668,7 +675,8 @@ TEST_F(PassTest, ACubeIsDrawnThroughItsStubGraph) {
 
     ASSERT_TRUE(draw());
     EXPECT_EQ(target->Compare(picture(1.0f, false)), "");
-    EXPECT_TRUE(HoldsAt(UniformBufferContents(), OffsetOf("gWorld"), values.gWorld.m, 64));
+    EXPECT_TRUE(HoldsAt(UniformBufferContents(), OffsetOf("gWorld"), values.gWorld.m,
+                        BytesOf(ValueType::Matrix)));
 
     LogCapture log;
     GLCallCounter<__glewCreateProgram> programs;

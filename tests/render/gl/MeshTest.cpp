@@ -166,13 +166,13 @@ std::vector<float> FullScreenQuad(int32_t mask, float u, float normalY, float ta
     std::vector<float> vertices;
     for (const auto& corner : corners) {
         vertices.insert(vertices.end(), {corner[0], corner[1], 0});
-        if (mask & 2) {
+        if (mask & VertexFormat::kTexCoord) {
             vertices.insert(vertices.end(), {u, 0});
         }
-        if (mask & 4) {
+        if (mask & VertexFormat::kNormal) {
             vertices.insert(vertices.end(), {0, normalY, 0});
         }
-        if (mask & 8) {
+        if (mask & VertexFormat::kTangent) {
             vertices.insert(vertices.end(), {tangentX, 0, 0});
         }
     }
