@@ -50,8 +50,8 @@ struct SearchFrame {
 }  // namespace
 
 Ghost::Ghost()
-    : original(this, originalName, false, false, true, true),
-      resolved(this, noName, false, false, false, false) {
+    : original(this, originalName, SlotFlags::Named | SlotFlags::Listed),
+      resolved(this, noName, SlotFlags::None) {
     Rebuild();
 }
 
@@ -118,7 +118,7 @@ void Ghost::Rebuild() {
     }
 
     ClearSlotLists();
-    AddSlot(&original, false, true, true);
+    AddSlot(&original, SlotFlags::Named | SlotFlags::Listed);
 
     std::set<NodePtr> newCopies;
     CopyMap newCopyOf;
@@ -169,7 +169,7 @@ void Ghost::BindCopySlots(const Node& node, Node& copy, const NodeMap& made) {
         Slot& source = *from[i];
         Slot& target = *to[i];
         if (source.GetGhost()) {
-            AddSlot(&target, true, true, true);
+            AddSlot(&target, kInputSlot);
             // A kept copy still sharing the original's default returns to its own.
             if (source.IsDefault() && target.GetDirectNode() == source.GetDirectNode()) {
                 target.DisconnectAll(true);

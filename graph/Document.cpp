@@ -17,9 +17,9 @@ const NodeClass_Document documentClass;
 }  // namespace
 
 Document::Document()
-    : graphs(this, graphsName, true, true, true, true),
-      movie(this, movieName, false, true, true, true),
-      properties(this, propertiesName, false, true, true, true) {}
+    : graphs(this, graphsName, kInputSlot | SlotFlags::Multi),
+      movie(this, movieName, kInputSlot),
+      properties(this, propertiesName, kInputSlot) {}
 
 const float* Document::GetTempo() const {
     auto node = std::dynamic_pointer_cast<PropertiesNode>(properties.GetNode());

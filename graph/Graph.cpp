@@ -14,7 +14,7 @@ const NodeClass_Graph graphClass;
 
 }  // namespace
 
-Graph::Graph() : nodes(this, nodesName, true, true, true, true) {}
+Graph::Graph() : nodes(this, nodesName, kInputSlot | SlotFlags::Multi) {}
 
 void Graph::OnMessage(const NodeMessage& message) {
     // A document hears of its graphs' new names. Connection changes would go to observers, and

@@ -14,6 +14,6 @@ const NodeClass_PropertiesNode propertiesClass;
 
 }  // namespace
 
-PropertiesNode::PropertiesNode() : bpm(this, bpmName, false, true, true, 60.0f, 160.0f) {
+PropertiesNode::PropertiesNode() : bpm(this, bpmName, kInputSlot, ValueRange{60.0f, 160.0f}) {
     bpm.GetDefault()->SetValue(135.0f);
 }

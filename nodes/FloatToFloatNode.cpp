@@ -14,7 +14,7 @@ const NodeClass_FloatToFloatNode floatToFloatClass;
 
 }  // namespace
 
-FloatToFloatNode::FloatToFloatNode() : x(this, xName, false, true, true, 0.0f, 1.0f) {}
+FloatToFloatNode::FloatToFloatNode() : x(this, xName, kInputSlot) {}
 
 void FloatToFloatNode::Operate() {
     output = *x.Get();

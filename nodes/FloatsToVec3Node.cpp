@@ -17,9 +17,7 @@ const NodeClass_FloatsToVec3Node floatsToVec3Class;
 }  // namespace
 
 FloatsToVec3Node::FloatsToVec3Node()
-    : x(this, xName, false, true, true, 0.0f, 1.0f),
-      y(this, yName, false, true, true, 0.0f, 1.0f),
-      z(this, zName, false, true, true, 0.0f, 1.0f) {}
+    : x(this, xName, kInputSlot), y(this, yName, kInputSlot), z(this, zName, kInputSlot) {}
 
 void FloatsToVec3Node::Operate() {
     output = Vec3{*x.Get(), *y.Get(), *z.Get()};

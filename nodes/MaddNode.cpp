@@ -19,9 +19,7 @@ const NodeClass_MaddNode maddClass;
 }  // namespace
 
 MaddNode::MaddNode()
-    : a(this, aName, false, true, true, 0.0f, 1.0f),
-      b(this, bName, false, true, true, 0.0f, 1.0f),
-      c(this, cName, false, true, true, 0.0f, 1.0f) {
+    : a(this, aName, kInputSlot), b(this, bName, kInputSlot), c(this, cName, kInputSlot) {
     a.GetDefault()->SetValue(1.0f);
     b.GetDefault()->SetValue(1.0f);
     output = 1.0f;  // the value of the defaults, before the first evaluation

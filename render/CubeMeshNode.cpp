@@ -55,9 +55,9 @@ void MakeFaceIndices(uint32_t* indices, int32_t faceCount) {
 }
 
 CubeMeshNode::CubeMeshNode()
-    : sizeX(this, sizeXName, false, true, true, 0.0f, 1.0f),
-      sizeY(this, sizeYName, false, true, true, 0.0f, 1.0f),
-      sizeZ(this, sizeZName, false, true, true, 0.0f, 1.0f) {}
+    : sizeX(this, sizeXName, kInputSlot),
+      sizeY(this, sizeYName, kInputSlot),
+      sizeZ(this, sizeZName, kInputSlot) {}
 
 void CubeMeshNode::Operate() {
     if (MakeMesh(u"[CubeMeshNode::Operate():63]: ") == nullptr) {

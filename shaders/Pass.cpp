@@ -83,11 +83,11 @@ std::shared_ptr<StubNode> StubIn(const Slot& slot) {
 }  // namespace
 
 Pass::Pass()
-    : vertexShader(this, vertexShaderName, false, true, true, true),
-      fragmentShader(this, fragmentShaderName, false, true, true, true),
-      uberShader(this, uberShaderName, false, false, false, true),
-      faceMode(this, faceModeName, false, true, true, 0.0f, 1.0f),
-      blending(this, blendingName, false, true, true, 0.0f, 1.0f) {
+    : vertexShader(this, vertexShaderName, kInputSlot),
+      fragmentShader(this, fragmentShaderName, kInputSlot),
+      uberShader(this, uberShaderName, SlotFlags::Listed),
+      faceMode(this, faceModeName, kInputSlot),
+      blending(this, blendingName, kInputSlot) {
     renderState = RenderState{true, CullMode::Front, BlendMode::Alpha};
     const StubLibrary* library = GetStubLibrary();
     std::shared_ptr<StubNode> uber = library != nullptr ? library->FindStub("uber") : nullptr;
@@ -121,10 +121,10 @@ void Pass::BuildShaderSource() {
     clean = false;
     hiddenSlots.clear();
     ClearSlotLists();
-    AddSlot(&vertexShader, true, true, true);
-    AddSlot(&fragmentShader, true, true, true);
-    AddSlot(&faceMode, true, true, true);
-    AddSlot(&blending, true, true, true);
+    AddSlot(&vertexShader, kInputSlot);
+    AddSlot(&fragmentShader, kInputSlot);
+    AddSlot(&faceMode, kInputSlot);
+    AddSlot(&blending, kInputSlot);
     source.reset();
     ReleaseProgram();
 
@@ -151,17 +151,16 @@ void Pass::MakeHiddenSlots() {
     const std::shared_ptr<ShaderSource> built = source;
     for (const SamplerBinding& binding : built->samplerBindings) {
         if (binding.node) {
-            auto slot = std::make_unique<ValueSlot<ValueType::Texture>>(this, hiddenSlotName, false,
-                                                                        false, false, 0.0f, 1.0f);
+            auto slot = std::make_unique<ValueSlot<ValueType::Texture>>(this, hiddenSlotName,
+                                                                        SlotFlags::None);
             slot->Connect(binding.node);
             hiddenSlots.push_back(std::move(slot));
         }
     }
     for (const UniformBinding& binding : built->uniformBindings) {
         if (binding.node) {
-            std::unique_ptr<Slot> slot =
-                CreateValueSlot(binding.node->GetValueType(), this, hiddenSlotName, false, false,
-                                false, 0.0f, 1.0f);
+            std::unique_ptr<Slot> slot = CreateValueSlot(binding.node->GetValueType(), this,
+                                                         hiddenSlotName, SlotFlags::None);
             if (slot) {
                 slot->Connect(binding.node);
                 hiddenSlots.push_back(std::move(slot));

@@ -49,7 +49,7 @@ TEST(Ghost, WithoutExposedSlotsItIsTheReferencedNode) {
     EXPECT_EQ(ghost->Resolve(), madd);
     EXPECT_EQ(ghost->GetListedSlots().size(), 1u);
     // Slots holding the ghost read the node behind it.
-    TypedSlot<MaddNode> typed(ghost.get(), MakeSlotName("probe"), false, false, false, false);
+    TypedSlot<MaddNode> typed(ghost.get(), MakeSlotName("probe"), SlotFlags::None);
     EXPECT_TRUE(typed.Accepts(ghost));
 }
 
@@ -117,7 +117,7 @@ TEST_F(ChainFixture, FlagSetAfterTheBuildRebuildsAndKeepsCopies) {
     auto fed = MakeFloat(7.0f);
     exposedA->Connect(fed);
     auto user = ProbeNode::Make("user");
-    user->AddSlot("in", false).Connect(ghost);
+    user->AddSlot("in").Connect(ghost);
     user->received.clear();
 
     a->C().SetGhost(true);  // upstream of the referenced node: the ghost rebuilds

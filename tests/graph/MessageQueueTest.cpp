@@ -58,7 +58,7 @@ TEST(MessageQueue, RefusesAnEqualWaitingMessageButQueuesItAgainOnceHandled) {
 // A node that connects a value slot and posts to itself while it is being constructed.
 class EagerNode : public ProbeNode {
 public:
-    EagerNode() : slot(this, MakeSlotName("value"), false, true, true, 0.0f, 1.0f) {
+    EagerNode() : slot(this, MakeSlotName("value"), kInputSlot) {
         PostMessage(static_cast<MessageType>(50), nullptr, nullptr);
     }
     ValueSlot<ValueType::Float> slot;
@@ -81,9 +81,9 @@ TEST(MessageQueue, NotifyDependantsTellsEachHoldingSlotWithItsSlot) {
     auto source = ProbeNode::Make("source");
     auto a = ProbeNode::Make("a");
     auto b = ProbeNode::Make("b");
-    Slot& first = a->AddSlot("x", false);
-    Slot& second = a->AddSlot("y", true);
-    Slot& third = b->AddSlot("z", false);
+    Slot& first = a->AddSlot("x");
+    Slot& second = a->AddSlot("y", kInputSlot | SlotFlags::Multi);
+    Slot& third = b->AddSlot("z");
     first.Connect(source);
     second.Connect(source);
     third.Connect(source);
@@ -103,8 +103,8 @@ TEST(MessageQueue, NotifyDependantsSkipsSlotsReleasedByAnEarlierDelivery) {
     auto source = ProbeNode::Make("source");
     auto first = ProbeNode::Make("first");
     auto second = ProbeNode::Make("second");
-    first->AddSlot("input", false).Connect(source);
-    second->AddSlot("input", false).Connect(source);
+    first->AddSlot("input").Connect(source);
+    second->AddSlot("input").Connect(source);
     const auto type = static_cast<MessageType>(60);
     first->onMessage = [&](const NodeMessage& message) {
         if (message.type == type) {
@@ -123,10 +123,10 @@ namespace {
 TEST(MessageQueue, ACycleOfConnectionsEndsWithOneErrorLine) {
     auto left = ProbeNode::Make("left");
     auto right = ProbeNode::Make("right");
-    Slot& leftInput = left->AddSlot("in", false);
+    Slot& leftInput = left->AddSlot("in");
     leftInput.Connect(right);
     LogCapture log;
-    right->AddSlot("in", false).Connect(left);
+    right->AddSlot("in").Connect(left);
     EXPECT_EQ(log.Lines().size(), 1u) << log.Dump();
     EXPECT_EQ(log.CountContaining(LogLevel::Error, "Message loop"), 1u);
     EXPECT_LE(left->CountReceived(MessageType::ValueChanged),

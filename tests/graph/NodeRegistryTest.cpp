@@ -9,7 +9,7 @@ namespace {
 
 class RegistryTestNode : public Node {
 public:
-    RegistryTestNode() : input(this, inputName, false, true, true, true) {}
+    RegistryTestNode() : input(this, inputName, kInputSlot) {}
     static inline const SlotName inputName = MakeSlotName("Input");
     Slot input;
 };

@@ -118,11 +118,11 @@ TEST(ValueSlot, MadeOnALiveOwnerReportsItsDefault) {
 
 TEST(ValueSlot, AcceptsExactlyItsOwnType) {
     auto owner = ProbeNode::Make("owner");
-    TypedSlot<ProbeNode> plain(owner.get(), MakeSlotName("plain"), false, false, false, false);
+    TypedSlot<ProbeNode> plain(owner.get(), MakeSlotName("plain"), SlotFlags::None);
     std::vector<std::unique_ptr<Slot>> slots;  // registered with the owner: kept until the end
     for (int t = 0; t < kValueTypeCount; ++t) {
-        slots.push_back(CreateValueSlot(static_cast<ValueType>(t), owner.get(), MakeSlotName("v"),
-                                        false, true, true, 0, 1));
+        slots.push_back(
+            CreateValueSlot(static_cast<ValueType>(t), owner.get(), MakeSlotName("v"), kInputSlot));
         const std::unique_ptr<Slot>& slot = slots.back();
         ASSERT_NE(slot, nullptr);
         EXPECT_TRUE(slot->IsDefault());
@@ -137,9 +137,9 @@ TEST(ValueSlot, AcceptsExactlyItsOwnType) {
 TEST(ValueSlot, CreateValueSlotRefusesTypesOutsideTheValues) {
     auto owner = ProbeNode::Make("owner");
     for (int t : {-1, 8, 9, 1000}) {
-        EXPECT_EQ(CreateValueSlot(static_cast<ValueType>(t), owner.get(), MakeSlotName("x"), false,
-                                  true, true, 0, 1),
-                  nullptr);
+        EXPECT_EQ(
+            CreateValueSlot(static_cast<ValueType>(t), owner.get(), MakeSlotName("x"), kInputSlot),
+            nullptr);
     }
     EXPECT_TRUE(owner->GetListedSlots().empty());
 }

@@ -179,7 +179,7 @@ TEST_F(MeshNodeTest, TheClassesAreRegistered) {
 TEST_F(MeshNodeTest, ACubeTellsItsDependantsOnceUntilItIsRebuilt) {
     auto cube = std::make_shared<CubeMeshNode>();
     auto probe = ProbeNode::Make("drawable");
-    probe->AddSlot("mesh", false).Connect(cube);
+    probe->AddSlot("mesh").Connect(cube);
     Evaluate(cube);
     ASSERT_TRUE(cube->IsClean());
     GpuMesh* mesh = cube->GetMesh();
@@ -213,7 +213,7 @@ TEST_F(MeshNodeTest, MeshesGoBackToTheCacheWithTheirNode) {
     auto mesh = std::make_shared<StaticMeshNode>();
     auto probe = ProbeNode::Make("drawable");
     probe->reactsToChanges = false;
-    probe->AddSlot("mesh", false).Connect(mesh);
+    probe->AddSlot("mesh").Connect(mesh);
     probe->received.clear();
     GpuMesh* first = cache().CreateMesh();
     mesh->SetMesh(first);

@@ -126,7 +126,7 @@ TEST(StubNode, ReportsStructureAsValueChangedAndInputValuesAsOutputChanged) {
     auto stub = MakeStub(kColorStub);
     auto pass = ProbeNode::Make("pass");
     pass->reactsToChanges = false;
-    pass->AddSlot("stub", false).Connect(stub);
+    pass->AddSlot("stub").Connect(stub);
     auto gain = MakeValueNode<ValueType::Float>(1.0f);
     auto source = MakeStub(":name \"source\"\n:returns vec3\n");
     ASSERT_TRUE(ConnectParam(*stub, "gain", gain));
@@ -193,7 +193,7 @@ TEST(StubLibrary, ANewTextReanalysesTheSameNode) {
     library.AddStub("s", kColorStub);
     const std::shared_ptr<StubNode> stub = library.GetStub("s");
     auto pass = ProbeNode::Make("pass");
-    pass->AddSlot("stub", false).Connect(stub);
+    pass->AddSlot("stub").Connect(stub);
     const auto metadata = stub->GetMetadata();
 
     library.AddStub("s", kColorStub);
@@ -207,7 +207,7 @@ TEST(StubLibrary, ANewTextReanalysesTheSameNode) {
 
 TEST(StubLibrary, LetsGoOfItsDependantsWhenDestroyed) {
     auto pass = ProbeNode::Make("pass");
-    Slot& slot = pass->AddSlot("uber", false, false);
+    Slot& slot = pass->AddSlot("uber", SlotFlags::Named | SlotFlags::Listed);
     {
         StubLibrary library;
         library.AddStub("uber", ":name \"uber\"\n");
