@@ -8,11 +8,7 @@ const SlotName graphsName = MakeSlotName("graphs");
 const SlotName movieName = MakeSlotName("movie");
 const SlotName propertiesName = MakeSlotName("properties");
 
-class NodeClass_Document final : public RegisteredNodeClass<Document> {
-public:
-    NodeClass_Document() : RegisteredNodeClass("Document") {}
-};
-const NodeClass_Document documentClass;
+LUMO_NODE_CLASS(Document, "Document");
 
 }  // namespace
 

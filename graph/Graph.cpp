@@ -6,11 +6,7 @@ namespace {
 
 const SlotName nodesName = MakeSlotName("nodes");
 
-class NodeClass_Graph final : public RegisteredNodeClass<Graph> {
-public:
-    NodeClass_Graph() : RegisteredNodeClass("Graph") {}
-};
-const NodeClass_Graph graphClass;
+LUMO_NODE_CLASS(Graph, "Graph");
 
 }  // namespace
 

@@ -6,11 +6,7 @@ namespace {
 
 const SlotName bpmName = MakeSlotName("BPM");
 
-class NodeClass_PropertiesNode final : public RegisteredNodeClass<PropertiesNode> {
-public:
-    NodeClass_PropertiesNode() : RegisteredNodeClass("Properties") {}
-};
-const NodeClass_PropertiesNode propertiesClass;
+LUMO_NODE_CLASS(PropertiesNode, "Properties");
 
 }  // namespace
 

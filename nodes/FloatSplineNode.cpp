@@ -17,11 +17,7 @@ const SlotName beatSpikeEasingName = MakeSlotName("Beat spike easing");
 const SlotName quantizerFreqName = MakeSlotName("Quantizer freq");
 const SlotName timeName = MakeSlotName("Time");
 
-class NodeClass_FloatSplineNode final : public RegisteredNodeClass<FloatSplineNode> {
-public:
-    NodeClass_FloatSplineNode() : RegisteredNodeClass("Float Spline") {}
-};
-const NodeClass_FloatSplineNode floatSplineClass;
+LUMO_NODE_CLASS(FloatSplineNode, "Float Spline");
 
 }  // namespace
 

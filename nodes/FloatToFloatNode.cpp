@@ -6,11 +6,7 @@ namespace {
 
 const SlotName xName = MakeSlotName("X");
 
-class NodeClass_FloatToFloatNode final : public RegisteredNodeClass<FloatToFloatNode> {
-public:
-    NodeClass_FloatToFloatNode() : RegisteredNodeClass("Float To Float") {}
-};
-const NodeClass_FloatToFloatNode floatToFloatClass;
+LUMO_NODE_CLASS(FloatToFloatNode, "Float To Float");
 
 }  // namespace
 

@@ -8,11 +8,7 @@ const SlotName xName = MakeSlotName("X");
 const SlotName yName = MakeSlotName("Y");
 const SlotName zName = MakeSlotName("Z");
 
-class NodeClass_FloatsToVec3Node final : public RegisteredNodeClass<FloatsToVec3Node> {
-public:
-    NodeClass_FloatsToVec3Node() : RegisteredNodeClass("Floats To Vec3") {}
-};
-const NodeClass_FloatsToVec3Node floatsToVec3Class;
+LUMO_NODE_CLASS(FloatsToVec3Node, "Floats To Vec3");
 
 }  // namespace
 

@@ -9,11 +9,7 @@ const SlotName yName = MakeSlotName("Y");
 const SlotName zName = MakeSlotName("Z");
 const SlotName wName = MakeSlotName("W");
 
-class NodeClass_FloatsToVec4Node final : public RegisteredNodeClass<FloatsToVec4Node> {
-public:
-    NodeClass_FloatsToVec4Node() : RegisteredNodeClass("Floats To Vec4") {}
-};
-const NodeClass_FloatsToVec4Node floatsToVec4Class;
+LUMO_NODE_CLASS(FloatsToVec4Node, "Floats To Vec4");
 
 }  // namespace
 

@@ -10,11 +10,7 @@ const SlotName aName = MakeSlotName("A");
 const SlotName bName = MakeSlotName("B");
 const SlotName cName = MakeSlotName("C");
 
-class NodeClass_MaddNode final : public RegisteredNodeClass<MaddNode> {
-public:
-    NodeClass_MaddNode() : RegisteredNodeClass("MAdd") {}
-};
-const NodeClass_MaddNode maddClass;
+LUMO_NODE_CLASS(MaddNode, "MAdd");
 
 }  // namespace
 

@@ -10,11 +10,7 @@ const SlotName sizeXName = MakeSlotName("SizeX");
 const SlotName sizeYName = MakeSlotName("SizeY");
 const SlotName sizeZName = MakeSlotName("SizeZ");
 
-class NodeClass_CubeMeshNode final : public RegisteredNodeClass<CubeMeshNode> {
-public:
-    NodeClass_CubeMeshNode() : RegisteredNodeClass("Cube") {}
-};
-const NodeClass_CubeMeshNode cubeMeshClass;
+LUMO_NODE_CLASS(CubeMeshNode, "Cube");
 
 // One vertex of the unit layout: the position as signs of the half extents.
 struct CubeCorner {

@@ -7,11 +7,7 @@
 
 namespace {
 
-class NodeClass_HalfCubeMeshNode final : public RegisteredNodeClass<HalfCubeMeshNode> {
-public:
-    NodeClass_HalfCubeMeshNode() : RegisteredNodeClass("HalfCube") {}
-};
-const NodeClass_HalfCubeMeshNode halfCubeMeshClass;
+LUMO_NODE_CLASS(HalfCubeMeshNode, "HalfCube");
 
 // Position, normal; faces +Y, +X, +Z.
 const float kVertices[HalfCubeMeshNode::kVertexCount * 6] = {

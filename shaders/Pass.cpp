@@ -22,12 +22,7 @@ const SlotName faceModeName = MakeSlotName("Face mode");
 const SlotName blendingName = MakeSlotName("Blending");
 const SlotName hiddenSlotName = MakeSlotName("");
 
-class NodeClass_Pass final : public RegisteredNodeClass<Pass> {
-public:
-    NodeClass_Pass() : RegisteredNodeClass("Pass") {}
-};
-
-const NodeClass_Pass passClass;
+LUMO_NODE_CLASS(Pass, "Pass");
 
 // Settings carried by floats are compared with these as 32-bit floats, strictly.
 constexpr float kUpperThreshold = 0.666f;

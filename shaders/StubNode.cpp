@@ -13,12 +13,7 @@ namespace {
 
 const SlotName sourceSlotName = MakeSlotName("Source");
 
-class NodeClass_StubNode final : public RegisteredNodeClass<StubNode> {
-public:
-    NodeClass_StubNode() : RegisteredNodeClass("Stub") {}
-};
-
-const NodeClass_StubNode stubNodeClass;
+LUMO_NODE_CLASS(StubNode, "Stub");
 
 // Whether `slot` takes value nodes of `type`, the test for reusing it for a parameter.
 bool TakesType(const Slot& slot, ValueType type) {

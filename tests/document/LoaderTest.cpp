@@ -49,11 +49,7 @@ public:
     Slot many;
 };
 
-class NodeClass_SlotKindsNode final : public RegisteredNodeClass<SlotKindsNode> {
-public:
-    NodeClass_SlotKindsNode() : RegisteredNodeClass("Test Slot Kinds") {}
-};
-const NodeClass_SlotKindsNode slotKindsClass;
+LUMO_NODE_CLASS(SlotKindsNode, "Test Slot Kinds");
 
 std::string ReadFixture(const char* name) {
     std::ifstream file(std::string(LUMO_TEST_DATA) + "/document/fixtures/" + name,
