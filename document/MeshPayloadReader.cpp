@@ -154,7 +154,7 @@ void DeserializeMeshNode(JSONDeserializer&, const JSONReader& entry, StaticMeshN
     if (!ReadMesh(entry, data)) {
         return;
     }
-    ResourceCache* cache = ResourceCache::Get();
+    ResourceCache* cache = ResourceCache::TryGet();
     if (cache == nullptr) {
         entry.ReportError(u"[DeserializeMeshNode():159]: ",
                           "no OpenGL resources to make the mesh with; it is not made.");

@@ -83,7 +83,7 @@ void ReportShortData(const JSONReader& entry, const DecodedBase64& data, int64_t
 // False, reported, when the driver cannot take a texture of this size. Without OpenGL there is
 // no limit to check.
 bool FitsDriver(const JSONReader& entry, const TextureEntry& texture) {
-    const OpenGLAPI* gl = OpenGLAPI::Get();
+    const OpenGLAPI* gl = OpenGLAPI::TryGet();
     const int32_t limit = gl != nullptr ? gl->GetMaxTextureSize() : texture.width;
     if (texture.width <= limit && texture.height <= limit) {
         return true;
@@ -116,7 +116,7 @@ void DeserializeTextureNode(JSONDeserializer&, const JSONReader& entry,
     if (static_cast<int64_t>(data.bytes.size()) < needed) {
         ReportShortData(entry, data, needed);
     }
-    ResourceCache* cache = ResourceCache::Get();
+    ResourceCache* cache = ResourceCache::TryGet();
     if (cache == nullptr) {
         entry.ReportError(u"[DeserializeTextureNode():121]: ",
                           "no OpenGL resources to make the texture with; it is not made.");

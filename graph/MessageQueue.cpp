@@ -7,7 +7,7 @@
 #include "graph/NodeRegistry.h"
 #include "player/Logger.h"
 
-MessageQueue& GetMessageQueue() {
+MessageQueue& MessageQueue::Get() {
     static MessageQueue queue;
     return queue;
 }

@@ -18,6 +18,9 @@ class MessageQueue {
 public:
     static constexpr int kRepeatLimit = 64;
 
+    // The queue lives from static start-up to exit, so it is always there.
+    static MessageQueue& Get();
+
     void Post(NodeMessage message);
 
     bool IsBusy() const { return busy; }
@@ -39,5 +42,3 @@ private:
     bool loopReported = false;
     bool busy = false;
 };
-
-MessageQueue& GetMessageQueue();

@@ -76,7 +76,7 @@ void Node::PostMessage(MessageType type, Slot* slot, const NodePtr& sender) {
     if (!self) {
         return;  // still being constructed, or already being destroyed
     }
-    GetMessageQueue().Post(NodeMessage{sender, std::move(self), slot, type});
+    MessageQueue::Get().Post(NodeMessage{sender, std::move(self), slot, type});
 }
 
 void Node::NotifyDependants(MessageType type) {

@@ -79,7 +79,7 @@ void CubeMeshNode::Operate() {
     uint32_t indices[kIndexCount];
     MakeFaceIndices(indices, kIndexCount / 6);
 
-    mesh->Init(ResourceCache::Get()->GetVertexFormat(kFormat), kVertexCount);
+    mesh->Init(ResourceCache::Get().GetVertexFormat(kFormat), kVertexCount);
     mesh->SetVertices(vertices);
     mesh->SetIndexCount(kIndexCount);
     mesh->SetIndices(indices);

@@ -25,7 +25,7 @@ void HalfCubeMeshNode::Operate() {
     }
     uint32_t indices[kIndexCount];
     MakeFaceIndices(indices, kIndexCount / 6);
-    mesh->Init(ResourceCache::Get()->GetVertexFormat(kFormat), kVertexCount);
+    mesh->Init(ResourceCache::Get().GetVertexFormat(kFormat), kVertexCount);
     mesh->SetVertices(kVertices);
     mesh->SetIndexCount(kIndexCount);
     mesh->SetIndices(indices);

@@ -84,7 +84,7 @@ Pass::Pass()
       faceMode(this, faceModeName, kInputSlot),
       blending(this, blendingName, kInputSlot) {
     renderState = RenderState{true, CullMode::Front, BlendMode::Alpha};
-    const StubLibrary* library = GetStubLibrary();
+    const StubLibrary* library = StubLibrary::TryGet();
     std::shared_ptr<StubNode> uber = library != nullptr ? library->FindStub("uber") : nullptr;
     if (!uber) {
         Log(LogLevel::Error, u"[Pass::Pass():113]: ",
@@ -170,8 +170,8 @@ void Pass::Operate() {
     }
     ReleaseProgram();
     Log(LogLevel::Info, u"[Pass::Operate():54]: ", "Building shader program...");
-    OpenGLAPI* gl = OpenGLAPI::Get();
-    if (gl != nullptr) {
+    // Without OpenGL (the loader's fuzz target) no program is made, and the line below says so.
+    if (OpenGLAPI* gl = OpenGLAPI::TryGet()) {
         program =
             gl->CreateShaderFromSource(source->vertexText.c_str(), source->fragmentText.c_str());
     }
@@ -223,14 +223,14 @@ void Pass::PairSamplersWithBindings() {
 
 void Pass::Apply(const GlobalValues& values) {
     Evaluate(this);
-    OpenGLAPI* gl = OpenGLAPI::Get();
-    if (!program || gl == nullptr) {
+    if (!program) {
         return;
     }
+    OpenGLAPI& gl = OpenGLAPI::Get();
     SetRenderState();
-    gl->ApplyRenderState(renderState);
+    gl.ApplyRenderState(renderState);
     WriteUniforms(values);
-    gl->UseProgram(*program, blockData.data());
+    gl.UseProgram(*program, blockData.data());
     BindSamplers(values);
 }
 
@@ -260,7 +260,7 @@ void Pass::WriteUniforms(const GlobalValues& values) {
 }
 
 void Pass::BindSamplers(const GlobalValues& values) {
-    OpenGLAPI& gl = *OpenGLAPI::Get();
+    OpenGLAPI& gl = OpenGLAPI::Get();
     uint32_t unit = 0;
     for (const SamplerPair& pair : samplerPairs) {
         const SamplerBinding& binding = pair.binding;

@@ -99,7 +99,7 @@ void ShaderBuilder::Build() {
 
 // "uber" first, then the stage's own graph, each with a visited set of its own.
 void ShaderBuilder::TraverseStage(const NodePtr& stub, ShaderStage& stage) {
-    StubLibrary* library = GetStubLibrary();
+    StubLibrary* library = StubLibrary::TryGet();
     if (library == nullptr) {
         throw BuildAbort();
     }

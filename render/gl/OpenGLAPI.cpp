@@ -7,8 +7,6 @@
 #include "platform/GLLoader.h"
 #include "player/Logger.h"
 
-OpenGLAPI* OpenGLAPI::instance = nullptr;
-
 namespace {
 
 GLenum ToGL(PrimitiveType primitive) {
@@ -55,7 +53,6 @@ void OpenGLAPI::StateCache::ForgetBindings() {
 }
 
 OpenGLAPI::OpenGLAPI() {
-    instance = this;
     if (InitializeGLLoader()) {
         CheckVersion();
         ChooseSampleCount();
@@ -64,12 +61,6 @@ OpenGLAPI::OpenGLAPI() {
         Log(LogLevel::Error, u"[OpenGLAPI::OpenGLAPI():66]: ", "Cannot initialize OpenGL.");
     }
     ResetState();
-}
-
-OpenGLAPI::~OpenGLAPI() {
-    if (instance == this) {
-        instance = nullptr;
-    }
 }
 
 void OpenGLAPI::CheckVersion() {

@@ -5,16 +5,17 @@
 #include <memory>
 
 #include "graph/ValueType.h"
+#include "player/ProcessWide.h"
 #include "render/gl/RenderState.h"
 #include "render/gl/ShaderProgram.h"
 #include "render/gl/TextureFormat.h"
 
 // The one way into OpenGL. Made once the window's context is current; reachable process-wide
-// through Get() until destroyed. Keeps a cache of the bindings and fixed-function state it has set
+// (ProcessWide) until destroyed. Keeps a cache of the bindings and fixed-function state it has set
 // and skips every call that would change nothing, so the cache is right only while nobody else
 // changes the same state. Hands out plain object names and owns none of them; destroying it
 // releases nothing. Main thread only.
-class OpenGLAPI {
+class OpenGLAPI : public ProcessWide<OpenGLAPI> {
 public:
     static constexpr uint32_t kUnknown = 0xFFFFFFFFu;  // a cache entry that matches no request
     // Units cached per texture target: every OpenGL 3.3 or later driver has at least 48
@@ -29,12 +30,6 @@ public:
     // Loads the entry points, logs the version found and resets the state. Never fails: problems
     // are logged and the player goes on.
     OpenGLAPI();
-    ~OpenGLAPI();
-    OpenGLAPI(const OpenGLAPI&) = delete;
-    OpenGLAPI& operator=(const OpenGLAPI&) = delete;
-
-    // The live instance, or null.
-    static OpenGLAPI* Get() { return instance; }
 
     // Sends every cached state to OpenGL and forgets every binding.
     void ResetState();
@@ -147,7 +142,6 @@ private:
     void BindBuffer(uint32_t target, uint32_t& cached, uint32_t name);
     uint32_t CreatePlaceholderTexture();
 
-    static OpenGLAPI* instance;
     StateCache cache;
     int32_t sampleCount = 1;
     int32_t maxTextureSize = 0;

@@ -2,10 +2,7 @@
 
 #include "render/gl/OpenGLAPI.h"
 
-ResourceCache* ResourceCache::instance = nullptr;
-
 ResourceCache::ResourceCache() {
-    instance = this;
     using F = VertexFormat;
     for (int32_t mask :
          {F::kPosition, F::kPosition | F::kNormal, F::kPosition | F::kTexCoord | F::kNormal,
@@ -17,9 +14,6 @@ ResourceCache::ResourceCache() {
 ResourceCache::~ResourceCache() {
     meshes.clear();
     textures.clear();
-    if (instance == this) {
-        instance = nullptr;
-    }
 }
 
 const VertexFormat* ResourceCache::GetVertexFormat(int32_t mask) {
@@ -44,7 +38,7 @@ void ResourceCache::DestroyMesh(GpuMesh* mesh) {
 TextureResource* ResourceCache::CreateRenderTexture(int32_t width, int32_t height,
                                                     TextureFormat format, const void* pixels,
                                                     bool multisample, bool repeat) {
-    OpenGLAPI& gl = *OpenGLAPI::Get();
+    OpenGLAPI& gl = OpenGLAPI::Get();
     auto texture = std::make_unique<TextureResource>();
     texture->format = format;
     texture->width = width;
@@ -62,7 +56,7 @@ TextureResource* ResourceCache::CreateRenderTexture(int32_t width, int32_t heigh
 TextureResource* ResourceCache::CreateTextureFromPixels(int32_t width, int32_t height,
                                                         TextureFormat format,
                                                         std::unique_ptr<uint8_t[]> pixels) {
-    OpenGLAPI& gl = *OpenGLAPI::Get();
+    OpenGLAPI& gl = OpenGLAPI::Get();
     auto texture = std::make_unique<TextureResource>();
     texture->format = format;
     texture->width = width;

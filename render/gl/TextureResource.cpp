@@ -4,7 +4,7 @@
 
 TextureResource::~TextureResource() {
     // Without the OpenGL layer the context is gone, and the texture with it.
-    if (name != 0 && OpenGLAPI::Get() != nullptr) {
-        OpenGLAPI::Get()->DeleteTexture(name);
+    if (OpenGLAPI* gl = OpenGLAPI::TryGet(); gl != nullptr && name != 0) {
+        gl->DeleteTexture(name);
     }
 }

@@ -16,7 +16,7 @@
 namespace {
 
 TEST(PayloadWithoutOpenGLTest, NothingIsMadeAndEachEntrySaysSo) {
-    ASSERT_EQ(ResourceCache::Get(), nullptr);
+    ASSERT_EQ(ResourceCache::TryGet(), nullptr);
     LogCapture log;
     JSONDeserializer loader(R"({"nodes": [
         {"node": "Texture", "id": 1, "width": 1, "height": 1, "type": "RGBA8", "base64": "AQIDBA"},

@@ -35,8 +35,8 @@ TEST(MessageQueue, PostsDuringHandlingWaitBehindEarlierMessages) {
     };
     outer->PostMessage(static_cast<MessageType>(30), nullptr, nullptr);
     EXPECT_EQ(order, (std::vector<std::string>{"first:20", "second:23", "second:21", "first:22"}));
-    EXPECT_FALSE(GetMessageQueue().IsBusy());
-    EXPECT_TRUE(GetMessageQueue().IsEmpty());
+    EXPECT_FALSE(MessageQueue::Get().IsBusy());
+    EXPECT_TRUE(MessageQueue::Get().IsEmpty());
 }
 
 TEST(MessageQueue, RefusesAnEqualWaitingMessageButQueuesItAgainOnceHandled) {
@@ -74,7 +74,7 @@ TEST(MessageQueue, DropsMessagesToNodesUnderConstructionOrDestruction) {
     };
     auto dying = std::make_shared<DyingNode>();
     dying.reset();  // posting from the destructor must be dropped, not crash
-    EXPECT_TRUE(GetMessageQueue().IsEmpty());
+    EXPECT_TRUE(MessageQueue::Get().IsEmpty());
 }
 
 TEST(MessageQueue, NotifyDependantsTellsEachHoldingSlotWithItsSlot) {
@@ -131,7 +131,7 @@ TEST(MessageQueue, ACycleOfConnectionsEndsWithOneErrorLine) {
     EXPECT_EQ(log.CountContaining(LogLevel::Error, "Message loop"), 1u);
     EXPECT_LE(left->CountReceived(MessageType::ValueChanged),
               static_cast<size_t>(MessageQueue::kRepeatLimit));
-    EXPECT_TRUE(GetMessageQueue().IsEmpty());
+    EXPECT_TRUE(MessageQueue::Get().IsEmpty());
     leftInput.DisconnectAll(false);
 }
 

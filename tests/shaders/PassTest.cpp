@@ -519,7 +519,7 @@ TEST_F(PassTest, WithoutUberThePassBuildsNothing) {
             other = std::make_unique<StubLibrary>();
             other->AddStub("not-uber", kUber);
         }
-        ASSERT_EQ(GetStubLibrary(), other.get());
+        ASSERT_EQ(StubLibrary::TryGet(), other.get());
         LogCapture log;
         auto pass = MakePass(MakeStub(kScreenVertex), MakeStub(kGreenFragment));
         ASSERT_NE(pass, nullptr);

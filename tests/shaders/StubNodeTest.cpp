@@ -178,7 +178,7 @@ TEST(StubNode, LooksUpTheSlotOfItsOwnParametersOnly) {
 
 TEST(StubLibrary, AddsAndAnalysesStubsByName) {
     StubLibrary library;
-    EXPECT_EQ(GetStubLibrary(), &library);
+    EXPECT_EQ(StubLibrary::TryGet(), &library);
     library.AddStub("postprocess/blur", ":name \"blur\"\n:param float radius\n");
     const std::shared_ptr<StubNode> stub = library.GetStub("postprocess/blur");
     ASSERT_TRUE(stub->GetMetadata());
@@ -218,14 +218,14 @@ TEST(StubLibrary, LetsGoOfItsDependantsWhenDestroyed) {
 }
 
 TEST(StubLibrary, TheLibraryMadeLastIsCurrent) {
-    EXPECT_EQ(GetStubLibrary(), nullptr);
+    EXPECT_EQ(StubLibrary::TryGet(), nullptr);
     auto outer = std::make_unique<StubLibrary>();
     auto inner = std::make_unique<StubLibrary>();
-    EXPECT_EQ(GetStubLibrary(), inner.get());
+    EXPECT_EQ(StubLibrary::TryGet(), inner.get());
     outer.reset();  // destroyed out of order
-    EXPECT_EQ(GetStubLibrary(), inner.get());
+    EXPECT_EQ(StubLibrary::TryGet(), inner.get());
     inner.reset();
-    EXPECT_EQ(GetStubLibrary(), nullptr);
+    EXPECT_EQ(StubLibrary::TryGet(), nullptr);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 using ResourceCacheTest = GLTest;
 
 TEST_F(ResourceCacheTest, ThereIsOneCacheWithTheFormatsMadeAtStart) {
-    EXPECT_EQ(ResourceCache::Get(), &cache());
+    EXPECT_EQ(&ResourceCache::Get(), &cache());
     for (int32_t mask : {1, 3, 5, 7, 15}) {
         EXPECT_EQ(cache().GetVertexFormat(mask)->GetMask(), mask);
     }
