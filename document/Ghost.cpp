@@ -199,7 +199,7 @@ void Ghost::ReportUncopyable(const NodePtr& node) {
         return;
     }
     reported.push_back(node);
-    Log(LogLevel::Error, u"[Ghost::Rebuild():184]: ",
+    Log(LogLevel::Error, LOG_PREFIX,
         "Cannot copy \"%s\" on the way to an exposed slot: a ghost cannot be copied; the node "
         "itself is used in place of its copy.",
         DescribeNode(*node).c_str());

@@ -49,16 +49,15 @@ TextureFormat FindFormat(const std::string& type) {
 // signed 32-bit count.
 int64_t PixelBytes(const JSONReader& entry, const TextureEntry& texture, TextureFormat format) {
     if (texture.width <= 0 || texture.height <= 0) {
-        entry.ReportError(u"[DeserializeTextureNode():52]: ",
-                          "the texture is %d x %d pixels; it is not made.", texture.width,
-                          texture.height);
+        entry.ReportError(LOG_PREFIX, "the texture is %d x %d pixels; it is not made.",
+                          texture.width, texture.height);
         return -1;
     }
     const int64_t pixels = int64_t{texture.width} * texture.height;
     const int64_t bytes = pixels * BytesPerPixel(format);
     if (pixels > std::numeric_limits<int32_t>::max() ||
         bytes > std::numeric_limits<int32_t>::max()) {
-        entry.ReportError(u"[DeserializeTextureNode():61]: ",
+        entry.ReportError(LOG_PREFIX,
                           "a texture of %d x %d pixels of type %s is too large; it is not made.",
                           texture.width, texture.height, texture.type.c_str());
         return -1;
@@ -68,13 +67,13 @@ int64_t PixelBytes(const JSONReader& entry, const TextureEntry& texture, Texture
 
 void ReportShortData(const JSONReader& entry, const DecodedBase64& data, int64_t needed) {
     if (data.foreignCharacter) {
-        entry.ReportError(u"[DeserializeTextureNode():71]: ",
+        entry.ReportError(LOG_PREFIX,
                           "\"base64\" has a character outside the base64 alphabet at offset %zu; "
                           "decoding stopped there after %zu of the %lld bytes of the pixels; the "
                           "rest is zero.",
                           data.stop, data.bytes.size(), static_cast<long long>(needed));
     } else {
-        entry.ReportError(u"[DeserializeTextureNode():77]: ",
+        entry.ReportError(LOG_PREFIX,
                           "\"base64\" holds %zu of the %lld bytes of the pixels; the rest is zero.",
                           data.bytes.size(), static_cast<long long>(needed));
     }
@@ -88,7 +87,7 @@ bool FitsDriver(const JSONReader& entry, const TextureEntry& texture) {
     if (texture.width <= limit && texture.height <= limit) {
         return true;
     }
-    entry.ReportError(u"[DeserializeTextureNode():91]: ",
+    entry.ReportError(LOG_PREFIX,
                       "the texture is %d x %d pixels, beyond the %d the driver takes; it is not "
                       "made.",
                       texture.width, texture.height, limit);
@@ -118,14 +117,14 @@ void DeserializeTextureNode(JSONDeserializer&, const JSONReader& entry,
     }
     ResourceCache* cache = ResourceCache::TryGet();
     if (cache == nullptr) {
-        entry.ReportError(u"[DeserializeTextureNode():121]: ",
+        entry.ReportError(LOG_PREFIX,
                           "no OpenGL resources to make the texture with; it is not made.");
         return;
     }
     const auto size = static_cast<size_t>(needed);
     std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[size]());
     if (!pixels) {
-        entry.ReportError(u"[DeserializeTextureNode():128]: ",
+        entry.ReportError(LOG_PREFIX,
                           "no memory for the %zu bytes of the pixels; the texture is not made.",
                           size);
         return;

@@ -54,7 +54,7 @@ bool MessageQueue::WithinRepeatLimit(const NodeMessage& message) {
     }
     if (!loopReported) {
         loopReported = true;
-        Log(LogLevel::Error, u"[MessageQueue::Drain():48]: ",
+        Log(LogLevel::Error, LOG_PREFIX,
             "Message loop: node \"%s\" keeps receiving message %d; the connections form a cycle.",
             DescribeNode(*message.target).c_str(), static_cast<int>(message.type));
     }

@@ -1,6 +1,7 @@
 #include "render/CubeMeshNode.h"
 
 #include "graph/NodeRegistry.h"
+#include "player/Logger.h"
 #include "render/gl/GpuMesh.h"
 #include "render/gl/ResourceCache.h"
 
@@ -56,7 +57,7 @@ CubeMeshNode::CubeMeshNode()
       sizeZ(this, sizeZName, kInputSlot) {}
 
 void CubeMeshNode::Operate() {
-    if (MakeMesh(u"[CubeMeshNode::Operate():63]: ") == nullptr) {
+    if (MakeMesh(LOG_PREFIX) == nullptr) {
         return;
     }
     const float half[3] = {*sizeX.Get(), *sizeY.Get(), *sizeZ.Get()};

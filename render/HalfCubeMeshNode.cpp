@@ -1,6 +1,7 @@
 #include "render/HalfCubeMeshNode.h"
 
 #include "graph/NodeRegistry.h"
+#include "player/Logger.h"
 #include "render/CubeMeshNode.h"
 #include "render/gl/GpuMesh.h"
 #include "render/gl/ResourceCache.h"
@@ -20,7 +21,7 @@ const float kVertices[HalfCubeMeshNode::kVertexCount * 6] = {
 }  // namespace
 
 void HalfCubeMeshNode::Operate() {
-    if (MakeMesh(u"[HalfCubeMeshNode::Operate():27]: ") == nullptr) {
+    if (MakeMesh(LOG_PREFIX) == nullptr) {
         return;
     }
     uint32_t indices[kIndexCount];

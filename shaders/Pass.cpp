@@ -87,7 +87,7 @@ Pass::Pass()
     const StubLibrary* library = StubLibrary::TryGet();
     std::shared_ptr<StubNode> uber = library != nullptr ? library->FindStub("uber") : nullptr;
     if (!uber) {
-        Log(LogLevel::Error, u"[Pass::Pass():113]: ",
+        Log(LogLevel::Error, LOG_PREFIX,
             "The stub library holds no \"uber\" stub; this pass builds no shader.");
         return;
     }
@@ -199,7 +199,7 @@ void Pass::PairMembersWithBindings() {
         const auto bytes = static_cast<size_t>(GetFloatLayout(found->second->type).bytes);
         if (member.offset < 0 || bytes == 0 ||
             static_cast<size_t>(member.offset) + bytes > blockSize) {
-            Log(LogLevel::Error, u"[Pass::PairMembersWithBindings():226]: ",
+            Log(LogLevel::Error, LOG_PREFIX,
                 "Uniform '%s' does not fit the uniform block; it is not written.",
                 member.name.c_str());
             continue;

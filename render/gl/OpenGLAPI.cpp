@@ -249,7 +249,7 @@ uint32_t OpenGLAPI::CreateTexture(int32_t width, int32_t height, TextureFormat f
                                   bool multisample, bool repeat, bool mipmaps) {
     const TextureFormatInfo* info = FindTextureFormat(format);
     if (info == nullptr) {
-        Log(LogLevel::Error, u"[OpenGLAPI::CreateTexture():255]: ",
+        Log(LogLevel::Error, LOG_PREFIX,
             "Unknown texture format %d; a magenta placeholder stands in.",
             static_cast<int>(format));
         return CreatePlaceholderTexture();

@@ -236,9 +236,7 @@ TEST(Ghost, SearchThroughAnotherGhostUsesThatGhostItself) {
 
     auto g2 = MakeGhostOf(c);
     ASSERT_EQ(log.Count(LogLevel::Error), 1u) << log.Dump();
-    EXPECT_EQ(log.CountContaining(LogLevel::Error, "[Ghost::Rebuild():184]: Cannot copy \"Ghost\""),
-              1u)
-        << log.Dump();
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "Cannot copy \"Ghost\""), 1u) << log.Dump();
     auto copyOfC = ResolvedAs<FloatToFloatNode>(g2);
     ASSERT_NE(copyOfC, nullptr);
     EXPECT_NE(copyOfC, c);

@@ -24,8 +24,7 @@ const char* const kUber = ":name \"uber\"\nSHADER {\n}\n";
 const char* const kPipeline = "[Pass::BuildShaderSource():106]: Building render pipeline...";
 const char* const kProgram = "[Pass::Operate():54]: Building shader program...";
 const char* const kNoResult = "[Pass::Operate():58]: Missing shader compilation result.";
-const char* const kNoUber =
-    "[Pass::Pass():113]: The stub library holds no \"uber\" stub; this pass builds no shader.";
+const char* const kNoUber = "The stub library holds no \"uber\" stub; this pass builds no shader.";
 
 // Passes its corner straight through: with the triangle below it covers the whole target.
 const char* const kScreenVertex = R"(:name "screen-vertex"
