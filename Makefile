@@ -1,6 +1,6 @@
 # The front door: every target installs the missing Debian packages first.
 #   make test        build and run the whole test suite
-#   make play        build and run the player
+#   make play        build the player and run it (today it prints its --help)
 #   make test-asan   the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make fuzz        build the libFuzzer targets (clang); make fuzz-run runs each for FUZZ_SECONDS
 #   make format      format the sources; make format-check fails on unformatted sources
