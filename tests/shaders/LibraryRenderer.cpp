@@ -1,0 +1,326 @@
+#include "LibraryRenderer.h"
+
+#include <cmath>
+
+#include "GLTestContext.h"
+#include "PngFile.h"
+#include "StubGraphs.h"
+#include "graph/Evaluate.h"
+#include "player/StubScan.h"
+
+namespace {
+
+constexpr float kCullBack = 1.0f;
+constexpr float kCullNone = 0.5f;
+constexpr float kCullFront = 0.0f;
+constexpr float kBlendNone = 1.0f;
+constexpr float kBlendAlpha = 0.0f;
+
+std::shared_ptr<StubNode> OwnStub(StubLibrary& library, const char* name) {
+    auto stub = std::make_shared<StubNode>();
+    const auto& text = *library.GetStub(name)->GetSourceSlot().Get();
+    stub->GetSourceSlot().GetDefault()->SetValue(text);
+    return stub;
+}
+
+template <ValueType N>
+bool SetParam(StubNode& stub, const std::string& param, const ValueOf<N>& value) {
+    auto* slot = dynamic_cast<ValueSlot<N>*>(stub.FindSlot(param));
+    if (slot == nullptr) {
+        return false;
+    }
+    slot->GetDefault()->SetValue(value);
+    return true;
+}
+
+// The point p transformed by m, divided by w.
+Vec3 Project(const Matrix& m, const Vec3& p) {
+    float out[4];
+    for (int r = 0; r < 4; ++r) {
+        out[r] = m.At(r, 0) * p.x + m.At(r, 1) * p.y + m.At(r, 2) * p.z + m.At(r, 3);
+    }
+    return Vec3{out[0] / out[3], out[1] / out[3], out[2] / out[3]};
+}
+
+const Vec3 kXAxis{1, 0, 0};
+const Vec3 kYAxis{0, 1, 0};
+
+}  // namespace
+
+std::unique_ptr<StubLibrary> ScanSourceLibrary() {
+    auto library = std::make_unique<StubLibrary>();
+    ScanStubFolder(std::string(LUMO_SOURCE_DIR) + "/engine/main/", *library);
+    return library;
+}
+
+std::shared_ptr<Pass> MakeLibraryPass(StubLibrary& library, const char* vertex,
+                                      const char* fragment, float faceMode, float blending) {
+    auto pass = std::make_shared<Pass>();
+    pass->GetFaceModeSlot().GetDefault()->SetValue(faceMode);
+    pass->GetBlendingSlot().GetDefault()->SetValue(blending);
+    pass->GetVertexShaderSlot().Connect(library.GetStub(vertex));
+    pass->GetFragmentShaderSlot().Connect(library.GetStub(fragment));
+    return pass;
+}
+
+SolidMaterialStubs::SolidMaterialStubs(StubLibrary& library)
+    : vertex(OwnStub(library, LibraryStub::kSolidVertex)),
+      fragment(OwnStub(library, LibraryStub::kSolidFragment)),
+      pass(std::make_shared<Pass>()) {
+    pass->GetFaceModeSlot().GetDefault()->SetValue(kCullFront);
+    pass->GetBlendingSlot().GetDefault()->SetValue(kBlendNone);
+    pass->GetVertexShaderSlot().Connect(vertex);
+    pass->GetFragmentShaderSlot().Connect(fragment);
+}
+
+SolidMaterialStubs::~SolidMaterialStubs() = default;
+
+bool SolidMaterialStubs::Set(const std::string& param, float value) {
+    return SetParam<ValueType::Float>(*fragment, param, value);
+}
+
+bool SolidMaterialStubs::Set(const std::string& param, const Vec3& value) {
+    return SetParam<ValueType::Vec3>(*fragment, param, value);
+}
+
+bool SolidMaterialStubs::SetTexture(const std::string& param, TextureResource* texture) {
+    auto node = MakeValueNode<ValueType::Texture>(texture);
+    values.push_back(node);
+    return ConnectParam(*fragment, param, node);
+}
+
+LibraryRenderer::LibraryRenderer(OpenGLAPI& gl, ResourceCache& cache, StubLibrary& library,
+                                 int width, int height)
+    : gl(gl), cache(cache), width(width), height(height) {
+    using namespace LibraryStub;
+    shadow = MakeLibraryPass(library, kShadowVertex, kShadowFragment, kCullBack, kBlendAlpha);
+    blurFirst = MakeLibraryPass(library, kFullScreen, kBlurFirst, kCullNone, kBlendNone);
+    blurHorizontal = MakeLibraryPass(library, kFullScreen, kBlurHorizontal, kCullNone, kBlendNone);
+    blurVertical = MakeLibraryPass(library, kFullScreen, kBlurVertical, kCullNone, kBlendNone);
+    composite = MakeLibraryPass(library, kFullScreen, kComposite, kCullNone, kBlendNone);
+    depthOfField = MakeLibraryPass(library, kFullScreen, kDepthOfField, kCullNone, kBlendNone);
+
+    const float corners[] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, -1, 1, 0, 0, 1, 1, 1, 0, 1, 1};
+    const uint32_t indices[] = {0, 1, 2, 2, 1, 3};
+    quad = cache.CreateMesh();
+    quad->Init(cache.GetVertexFormat(3), 4);
+    quad->SetVertices(corners);
+    quad->SetIndexCount(6);
+    quad->SetIndices(indices);
+
+    // The depth comparison and bilinear filtering that a shadow sampler needs; the render
+    // targets make depth textures without either.
+    shadowDepth = cache.CreateRenderTexture(kShadowSize, kShadowSize, TextureFormat::Depth32F,
+                                            nullptr, false, false);
+    glTextureParameteri(shadowDepth->name, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTextureParameteri(shadowDepth->name, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glTextureParameteri(shadowDepth->name, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTextureParameteri(shadowDepth->name, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    shadowFrameBuffer = gl.CreateFrameBuffer(shadowDepth->name, 0, 0, false);
+
+    const auto half = TextureFormat::RGBA16F;
+    mainColor = cache.CreateRenderTexture(width, height, half, nullptr, true, false);
+    mainDepth =
+        cache.CreateRenderTexture(width, height, TextureFormat::Depth32F, nullptr, true, false);
+    mainSecond = cache.CreateRenderTexture(width, height, half, nullptr, true, false);
+    mainFrameBuffer =
+        gl.CreateFrameBuffer(mainDepth->name, mainColor->name, mainSecond->name, true);
+    auxiliary.color = cache.CreateRenderTexture(width, height, half, nullptr, true, false);
+    auxiliary.frameBuffer = gl.CreateFrameBuffer(0, auxiliary.color->name, 0, true);
+    for (Target* target : {&pingPong[0], &pingPong[1], &resolved}) {
+        target->color = cache.CreateRenderTexture(width, height, half, nullptr, false, false);
+        target->frameBuffer = gl.CreateFrameBuffer(0, target->color->name, 0, false);
+    }
+    outputColor =
+        cache.CreateRenderTexture(width, height, TextureFormat::RGBA8, nullptr, false, false);
+    outputFrameBuffer = gl.CreateFrameBuffer(0, outputColor->name, 0, false);
+}
+
+LibraryRenderer::~LibraryRenderer() {
+    gl.BindFrameBuffer(0);
+    for (GLuint frameBuffer :
+         {shadowFrameBuffer, mainFrameBuffer, auxiliary.frameBuffer, pingPong[0].frameBuffer,
+          pingPong[1].frameBuffer, resolved.frameBuffer, outputFrameBuffer}) {
+        gl.DeleteFrameBuffer(frameBuffer);
+    }
+    for (TextureResource* texture :
+         {shadowDepth, mainColor, mainSecond, mainDepth, auxiliary.color, pingPong[0].color,
+          pingPong[1].color, resolved.color, outputColor}) {
+        cache.DestroyTexture(texture);
+    }
+    cache.DestroyMesh(quad);
+}
+
+void LibraryRenderer::Bind(GLuint frameBuffer, int targetWidth, int targetHeight) {
+    gl.BindFrameBuffer(frameBuffer);
+    gl.SetViewport(0, 0, targetWidth, targetHeight, 0, 1);
+}
+
+GlobalValues LibraryRenderer::DrawScene(const OrbitCamera& camera, const SkyLight& sky,
+                                        const std::vector<SceneObject>& objects) {
+    GlobalValues values;
+    DrawShadowPass(values, camera, sky, objects);
+    DrawVisiblePass(values, camera, objects);
+    return values;
+}
+
+void LibraryRenderer::DrawShadowPass(GlobalValues& values, const OrbitCamera& camera,
+                                     const SkyLight& sky, const std::vector<SceneObject>& objects) {
+    Bind(shadowFrameBuffer, kShadowSize, kShadowSize);
+    gl.Clear(true, true, 0xFF00FF);
+    const Vec3 towardsLight = Normalize(sky.direction);
+    const Matrix look = LookAt(-towardsLight, Vec3{}, kYAxis);
+    values.gCamera = Multiply(look, Translation(-camera.target));
+    const Vec3 box = sky.shadowBox;
+    values.gProjection = Orthographic(-box.x, -box.y, box.x, box.y, -box.z, box.z);
+    values.gWorld = Identity();
+    values.gSkylightProjection = values.gProjection;
+    values.gSkylightCamera = values.gCamera;
+    values.gSkylightDirection = sky.direction;
+    values.gSkylightColor = sky.color;
+    values.gSkylightAmbient = sky.ambient;
+    values.gSkylightSpread = sky.spread;
+    values.gSkylightSampleSpread = sky.sampleSpread;
+    values.gSkylightTextureSizeRecip = 1.0f / kShadowSize;
+    for (const SceneObject& object : objects) {
+        DrawObject(object, *shadow, values);
+    }
+}
+
+void LibraryRenderer::DrawVisiblePass(GlobalValues& values, const OrbitCamera& camera,
+                                      const std::vector<SceneObject>& objects) {
+    Bind(mainFrameBuffer, width, height);
+    gl.Clear(true, true, 0x000000);
+    values.gRenderTargetSize = Vec2{static_cast<float>(width), static_cast<float>(height)};
+    values.gRenderTargetSizeRecip = Vec2{1.0f / width, 1.0f / height};
+    values.gGBufferSampleCount = static_cast<float>(::gGBufferSampleCount);
+    values.gWorld = Identity();
+    values.gProjection = Perspective(camera.fieldOfView, camera.farPlane, camera.nearPlane,
+                                     static_cast<float>(width) / height);
+    values.gCamera = Multiply(Multiply(Multiply(Translation(Vec3{0, 0, -camera.distance}),
+                                                RotationAxisAngle(camera.orientation.x, kXAxis)),
+                                       RotationAxisAngle(camera.orientation.y, kYAxis)),
+                              Translation(-camera.target));
+    values.gSkylightTexture = shadowDepth;
+    for (const SceneObject& object : objects) {
+        DrawObject(object, *object.solid, values);
+    }
+}
+
+void LibraryRenderer::DrawObject(const SceneObject& object, Pass& pass, GlobalValues values) {
+    values.gWorld = object.world;
+    values.gView = Multiply(values.gCamera, values.gWorld);
+    values.gTransformation = Multiply(values.gProjection, values.gView);
+    values.gSkylightTransformation =
+        Multiply(values.gSkylightProjection, Multiply(values.gSkylightCamera, values.gWorld));
+    Evaluate(&pass);
+    if (!pass.HasProgram() || object.mesh == nullptr) {
+        return;
+    }
+    pass.Apply(values);
+    object.mesh->Draw(pass.GetAttributes(), 1, PrimitiveType::Triangles);
+}
+
+Vec2 LibraryRenderer::PixelOf(const GlobalValues& values, const Vec3& point) const {
+    const Vec3 ndc = Project(Multiply(values.gProjection, values.gCamera), point);
+    return Vec2{(ndc.x * 0.5f + 0.5f) * width, (ndc.y * 0.5f + 0.5f) * height};
+}
+
+std::vector<float> LibraryRenderer::ReadScene(int attachment) {
+    return Resolve(mainFrameBuffer, attachment);
+}
+
+std::vector<float> LibraryRenderer::ReadAuxiliary() {
+    return Resolve(auxiliary.frameBuffer, 0);
+}
+
+std::vector<float> LibraryRenderer::Resolve(GLuint frameBuffer, int attachment) {
+    const GLenum buffer = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(attachment);
+    glNamedFramebufferReadBuffer(frameBuffer, buffer);
+    gl.BlitFrameBuffer(frameBuffer, resolved.frameBuffer, 0, 0, width, height, 0, 0, width, height);
+    glNamedFramebufferReadBuffer(frameBuffer, GL_COLOR_ATTACHMENT0);
+    gl.BindFrameBuffer(resolved.frameBuffer);
+    std::vector<float> pixels(static_cast<size_t>(width) * height * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
+    return pixels;
+}
+
+void LibraryRenderer::DrawFullScreen(Pass& pass, const GlobalValues& values) {
+    Evaluate(&pass);
+    if (!pass.HasProgram()) {
+        return;
+    }
+    pass.Apply(values);
+    quad->Draw(pass.GetAttributes(), 1, PrimitiveType::Triangles);
+}
+
+void LibraryRenderer::PostProcess(GlobalValues values) {
+    TextureResource* source = mainColor;
+    if (values.gPPDofEnabled >= 0.5f) {
+        DrawDepthOfField(values);
+        gl.BlitFrameBuffer(auxiliary.frameBuffer, Current().frameBuffer, 0, 0, width, height, 0, 0,
+                           width, height);
+        source = auxiliary.color;
+    } else {
+        gl.BlitFrameBuffer(mainFrameBuffer, Current().frameBuffer, 0, 0, width, height, 0, 0, width,
+                           height);
+    }
+    Swap();
+    BlurChain(values);
+
+    Bind(outputFrameBuffer, width, height);
+    values.gPPGauss = Other().color;
+    values.gGBufferSourceA = source;
+    DrawFullScreen(*composite, values);
+}
+
+void LibraryRenderer::DrawDepthOfField(GlobalValues values) {
+    Bind(auxiliary.frameBuffer, width, height);
+    values.gGBufferSourceA = mainColor;
+    values.gDepthBufferSource = mainDepth;
+    DrawFullScreen(*depthOfField, values);
+}
+
+void LibraryRenderer::FillMain(int x, int y, int w, int h, const Vec4& color, float depth) {
+    gl.BindFrameBuffer(mainFrameBuffer);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glClearBufferfv(GL_COLOR, 0, &color.x);
+    glClearBufferfv(GL_DEPTH, 0, &depth);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// Halves the resolved image down to 128..256 pixels wide, then blurs it horizontally (keeping
+// the bright part) and vertically.
+void LibraryRenderer::BlurChain(GlobalValues& values) {
+    const int halvings = static_cast<int>(std::ceil(std::log2(width * 0.00390625f)));
+    int w = width;
+    int h = height;
+    for (int i = 0; i < halvings; ++i) {
+        gl.BlitFrameBuffer(Other().frameBuffer, Current().frameBuffer, 0, 0, w, h, 0, 0, w / 2,
+                           h / 2);
+        Swap();
+        w /= 2;
+        h /= 2;
+    }
+    values.gPPGaussRelativeSize =
+        Vec2{static_cast<float>(w) / width, static_cast<float>(h) / height};
+    values.gPPGaussPixelSize = Vec2{1.0f / width, 1.0f / height};
+    for (Pass* step : {blurFirst.get(), blurVertical.get()}) {
+        Bind(Current().frameBuffer, width, height);
+        values.gPPGauss = Other().color;
+        gl.Clear(true, false, 0);
+        gl.SetViewport(0, 0, w, h, 0, 1);
+        DrawFullScreen(*step, values);
+        Swap();
+    }
+}
+
+std::vector<uint8_t> LibraryRenderer::ReadOutput() {
+    gl.BindFrameBuffer(outputFrameBuffer);
+    return ReadPixels(0, 0, width, height);
+}
+
+bool LibraryRenderer::SaveOutput(const std::string& name) {
+    return SaveFrame(name, width, height, ReadOutput());
+}
