@@ -10,12 +10,12 @@
 //
 // A GNU statement expression (GCC and Clang) holds the prefix in a constant of its own, made at
 // compile time from __PRETTY_FUNCTION__ of the enclosing function.
-#define LOG_PREFIX                                                                            \
-    (__extension__({                                                                          \
-        static constexpr auto lumoLogPrefix =                                                 \
-            MakeLogPrefix<sizeof(__PRETTY_FUNCTION__) + kLogPrefixDecoration>(                \
-                __PRETTY_FUNCTION__, __LINE__);                                               \
-        lumoLogPrefix.text;                                                                   \
+#define LOG_PREFIX                                                                                 \
+    (__extension__({                                                                               \
+        static constexpr auto lumoLogPrefix =                                                      \
+            MakeLogPrefix<sizeof(__PRETTY_FUNCTION__) + kLogPrefixDecoration>(__PRETTY_FUNCTION__, \
+                                                                              __LINE__);           \
+        lumoLogPrefix.text;                                                                        \
     }))
 
 // Room beyond the function's signature: "[", "():", ten digits, "]: " and the terminator.
