@@ -99,6 +99,13 @@ const BadDocument kBadDocuments[] = {
      "[JSONReader::ToFloat():62]: Entry 0 (id 7): \"value\" is not a number.", true},
     {"value beyond float", Doc(R"({"node": "Float", "id": 7, "value": -3.5e38})"),
      "Entry 0 (id 7): \"value\" is outside the range of a 32-bit float.", true},
+    // Half a unit in the last place above the largest float: the conversion rounds to infinity.
+    {"value at the rounding limit",
+     Doc(R"({"node": "Float", "id": 7, "value": 3.4028235677973366e38})"),
+     "Entry 0 (id 7): \"value\" is outside the range of a 32-bit float.", true},
+    {"vector component at the rounding limit",
+     Doc(R"({"node": "Vec2", "id": 7, "value": {"x": 0, "y": -3.4028235677973366e+38}})"),
+     "Entry 0 (id 7): \"value/y\" is outside the range of a 32-bit float.", true},
     {"vector value not an object", Doc(R"({"node": "Vec2", "id": 7, "value": 5})"),
      "Entry 0 (id 7): \"value\" is not an object.", true},
     {"vector value without z",
@@ -145,6 +152,9 @@ const BadDocument kBadDocuments[] = {
      "Entry 0 (id 7): \"slots/BPM/default\" is not a number.", true},
     {"default beyond float",
      Doc(R"({"node": "Properties", "id": 7, "slots": {"BPM": {"default": 1e300}}})"),
+     "Entry 0 (id 7): \"slots/BPM/default\" is outside the range of a 32-bit float.", true},
+    {"default at the rounding limit",
+     Doc(R"({"node": "Properties", "id": 7, "slots": {"BPM": {"default": 3.4028235677973366e38}}})"),
      "Entry 0 (id 7): \"slots/BPM/default\" is outside the range of a 32-bit float.", true},
 
     // Ghosts.

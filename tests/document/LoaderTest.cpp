@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "LogCapture.h"
@@ -120,6 +122,34 @@ TEST(Loader, LoadsATypicalDocument) {
     CollectNodes(document, listed, true);
     EXPECT_EQ(listed.size(), 10u);  // with the spline's own scene time node
     EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
+}
+
+// A number is refused only when its conversion to a 32-bit float would overflow; the usual
+// printed forms of the largest float lie a hair above it and round to it.
+TEST(Loader, NumbersUpToTheRoundingLimitOfTheLargestFloatLoad) {
+    struct Case {
+        const char* text;
+        float expected;
+    };
+    const Case cases[] = {
+        {"3.4028234663852886e38", FLT_MAX},
+        {"3.4028235e38", FLT_MAX},
+        {"-3.40282347e+38", -FLT_MAX},
+        {"340282346638528859811704183484516925440", FLT_MAX},  // written as an integer
+        {"3.4028235677973362e38", FLT_MAX},  // the last double below the rounding limit
+        {"-3.4028235677973362e38", -FLT_MAX},
+        {"1.4e-45", std::numeric_limits<float>::denorm_min()},
+        {"1e-50", 0.0f},  // underflow is not an error
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        JSONDeserializer loader(std::string(R"({"nodes": [{"node": "Float", "id": 1, "value": )") +
+                                c.text + "}]}");
+        auto node = NodeAs<FloatNode>(loader, 1);
+        ASSERT_NE(node, nullptr) << c.text;
+        EXPECT_EQ(*node->GetValue(), c.expected) << c.text;
+        EXPECT_EQ(log.Count(LogLevel::Error), 0u) << c.text << "\n" << log.Dump();
+    }
 }
 
 TEST(Loader, EmptyDocumentHasNoDocumentNode) {
