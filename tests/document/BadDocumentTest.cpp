@@ -260,7 +260,7 @@ TEST(Loader, FuzzerFindings) {
         {"rapidjson-null-stack.lumo", 4},
         // A ghost copied a cycle upstream of its node and later let the copies go: they held
         // each other and were never freed (found by the leak checker).
-        {"copied-cycle-leak.lumo", 9},
+        {"copied-cycle-leak.lumo", 6},
     };
     for (const Finding& finding : findings) {
         std::ifstream file(std::string(LUMO_TEST_DATA) + "/document/fixtures/fuzz/" + finding.file,

@@ -161,7 +161,7 @@ TEST_F(ChainFixture, ReleasingTheGhostReleasesItsCopies) {
 
 //   P [MAdd, "A" exposed] ──> X of Q [F→F] ──> B of P  (a cycle)
 TEST(Ghost, CycleUpstreamEndsTheSearch) {
-    LogCapture log;  // the cycle makes the message queue report a loop
+    LogCapture log;
     auto p = std::make_shared<MaddNode>();
     auto q = std::make_shared<FloatToFloatNode>();
     p->A().SetGhost(true);
@@ -174,12 +174,13 @@ TEST(Ghost, CycleUpstreamEndsTheSearch) {
     auto copy = ResolvedAs<MaddNode>(ghost);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->B().GetDirectNode(), q);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();  // the news went round and ended
     p->B().Connect(nullptr);  // break the cycle so that the nodes can go
 }
 
 //   P [MAdd, "A" exposed, "B" fed by P itself]
 TEST(Ghost, CopiesOfACycleAreFreedWhenLetGo) {
-    LogCapture log;  // the loop makes the message queue report it
+    LogCapture log;
     auto p = std::make_shared<MaddNode>();
     p->A().SetGhost(true);
     p->B().Connect(p);
@@ -199,6 +200,7 @@ TEST(Ghost, CopiesOfACycleAreFreedWhenLetGo) {
     ASSERT_NE(current.lock(), p);
     ghost.reset();
     EXPECT_TRUE(current.expired());
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
     p->B().Connect(nullptr);
 }
 
@@ -405,6 +407,48 @@ TEST(GhostPassesOn, ALoadedDocumentFollowsTheClockThroughAGhost) {
         EXPECT_EQ(*reader->GetValue(), 3.0f * time) << time;
     }
     EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
+}
+
+// Two changes upstream of the referenced node within one drain: the ghost rebuilds after the
+// first, and must hear of the second although every node on the way has passed news of that
+// kind on already in this drain.
+//
+//   m [MAdd] ──> X of r [F→F] <── ghost        driver ·· handles its own step messages:
+//                                              step 0 flags m's "A", step 5 flags m's "B"
+TEST(Ghost, HearsOfEveryChangeUpstreamWithinOneDrain) {
+    auto m = std::make_shared<MaddNode>();
+    auto r = std::make_shared<FloatToFloatNode>();
+    r->X().Connect(m);
+    auto ghost = MakeGhostOf(r);
+    auto reader = std::make_shared<FloatToFloatNode>();
+    reader->X().Connect(ghost);
+    const auto step = static_cast<MessageType>(80);
+    auto driver = ProbeNode::Make("driver");
+    int steps = 0;
+    bool exposedBeforeSecond = false;
+    driver->onMessage = [&](const NodeMessage& message) {
+        if (message.type != step) {
+            return;
+        }
+        if (steps == 0) {
+            m->A().SetGhost(true);
+        } else if (steps == 5) {
+            exposedBeforeSecond = ghost->FindSlot("A") != nullptr;
+            m->B().SetGhost(true);
+        }
+        if (++steps < 10) {
+            driver->PostMessage(step, nullptr, nullptr);  // handled after what is queued now
+        }
+    };
+    driver->PostMessage(step, nullptr, nullptr);
+    ASSERT_EQ(steps, 10);
+    EXPECT_TRUE(exposedBeforeSecond);
+    EXPECT_NE(ghost->FindSlot("A"), nullptr);
+    ASSERT_NE(ghost->FindSlot("B"), nullptr);
+    EXPECT_EQ(ghost->GetDependencySlots().size(), 2u);
+    dynamic_cast<ValueSlot<ValueType::Float>&>(*ghost->FindSlot("B")).GetDefault()->SetValue(6.0f);
+    EXPECT_EQ(*reader->GetValue(), 6.0f);  // 1 × 6 + 0 through the copies
+    EXPECT_EQ(*r->GetValue(), 1.0f);       // the original: 1 × 1 + 0
 }
 
 TEST(Ghost, DocumentGhostWithUpstreamExposedSlots) {

@@ -93,8 +93,7 @@ TEST_F(EvaluateFixture, ReportsAndSkipsADependencyCycle) {
     aInput.Connect(b);
     LogCapture log;
     bInput.Connect(a);
-    EXPECT_EQ(log.CountContaining(LogLevel::Error, "Message loop"), 1u) << log.Dump();
-    log.Clear();
+    EXPECT_TRUE(log.Lines().empty()) << log.Dump();  // the news went round once and ended
     Evaluate(a);
     EXPECT_EQ(operations, (std::vector<std::string>{"b", "a"}));
     ASSERT_EQ(log.Lines().size(), 1u) << log.Dump();
@@ -108,9 +107,10 @@ TEST_F(EvaluateFixture, ReportsANodeThatDependsOnItself) {
     Slot& input = node->AddSlot("in", false);
     input.Connect(node);
     LogCapture log;
+    node->received.clear();
     node->PostMessage(MessageType::ValueChanged, nullptr, nullptr);
-    EXPECT_EQ(log.CountContaining(LogLevel::Error, "Message loop"), 1u) << log.Dump();
-    log.Clear();
+    EXPECT_TRUE(log.Lines().empty()) << log.Dump();
+    EXPECT_EQ(node->CountReceived(MessageType::ValueChanged), 2u);  // posted, then from itself
     Evaluate(node);
     EXPECT_EQ(node->operateCount, 1);
     EXPECT_EQ(log.CountContaining(LogLevel::Error, "unnamed node"), 1u) << log.Dump();
