@@ -4,7 +4,6 @@
 #include <sstream>
 #include <string>
 
-#include "GraphTeardown.h"
 #include "LogCapture.h"
 #include "document/JSONDeserializer.h"
 #include "graph/NodeRegistry.h"
@@ -271,7 +270,6 @@ TEST(Loader, FuzzerFindings) {
         LogCapture log;
         JSONDeserializer loader(text.str());
         EXPECT_EQ(log.Count(LogLevel::Error), finding.errors) << finding.file << "\n" << log.Dump();
-        Untangle(loader.GetCreatedNodes());  // the document's own cycles; the copies' are gone
     }
 }
 

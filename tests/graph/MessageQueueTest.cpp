@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "LogCapture.h"
 #include "ProbeNode.h"
 #include "graph/Graph.h"
@@ -175,18 +177,20 @@ class MessageQueueChains : public testing::TestWithParam<ChainOrder> {};
 TEST_P(MessageQueueChains, LoseNoNewsAndReportNothing) {
     const ChainOrder& order = GetParam();
     ListedChain chain(order.length);
+    std::set<size_t> unmade;
+    for (size_t i = 0; i < order.length; ++i) {
+        unmade.insert(i);
+    }
     LogCapture log;
     for (size_t step = 0; step < order.length; ++step) {
         const size_t link = order.link(step, order.length);
         chain.observer->received.clear();
         chain.tail->received.clear();
         chain.Link(link);
+        unmade.erase(link);
         // The news of each connection reaches the graph's observer once, and the end of the chain
         // once when the chain below the link is complete.
-        bool complete = true;
-        for (size_t i = link + 1; i < order.length && complete; ++i) {
-            complete = chain.ops[i]->X().GetDirectNode() == chain.ops[i - 1];
-        }
+        const bool complete = unmade.upper_bound(link) == unmade.end();
         ASSERT_EQ(chain.tail->CountReceived(MessageType::UpstreamConnectionChanged),
                   complete ? 1u : 0u)
             << link;
