@@ -889,7 +889,7 @@ def make_demo():
     ring_material = doc.solid("ember ring", Color=vec(1.0, 0.42, 0.1), Gloss=0.75,
                               Specular=0.6, Rim=0.6)
     ring_material.set("Glow", exposed(ring_glow))
-    ring_spin = doc.madd("ring spin", beats, 0.07, 0.0)
+    ring_spin = doc.madd("ring spin", beats, 0.03, 0.0)
     ring_turn = doc.vec3_of("ring standing, turning", x=PI / 2, y=ring_spin)
     ring = doc.drawable("ring", mesh=ring_mesh, material=ring_material, rotate=ring_turn,
                         move=vec(0, 9.5, 0), scale=0.35)
@@ -932,9 +932,9 @@ def make_demo():
         "Pulse": doc.spline("red sun pulse", 0.2, spikes=kicks(1.2)),
         "Amount": 1.5})
     pillar_floor = doc.ghost(ground, "red grid", {
-        "Color": vec(0.8, 0.08, 0.06),
+        "Color": vec(0.5, 0.05, 0.04),
         "Glow": doc.spline("red grid glow", 0.2, spikes=kicks(1.5))})
-    concrete = doc.solid("concrete", Color=vec(0.42, 0.4, 0.39), Gloss=0.35, Specular=0.25,
+    concrete = doc.solid("concrete", Color=vec(0.55, 0.53, 0.5), Gloss=0.35, Specular=0.25,
                          Rim=0.35)
     # Three column heights: on the kick, on the claps, and stepping on every beat.
     heights = [
@@ -1095,13 +1095,15 @@ def make_demo():
     hot.set("Glow", doc.spline("hot glow", 0.2, spikes=kicks(1.2)))
     violet = doc.solid("violet ring", Color=vec(0.16, 0.05, 0.32), Gloss=0.85, Specular=0.9,
                        Rim=0.8)
-    twist = doc.vec3_of("twist", z=doc.spline("tunnel twist", ease((0, 0.04), (8, 0.16),
-                                                                   (16, -0.08))))
+    # Each ring leans back; the twist turns every step a little further about the axis, so the
+    # leaning rings wind along the tunnel in a helix that turns with the music.
+    twist = doc.vec3_of("twist", z=doc.spline("tunnel twist", ease((0, 0.3), (8, 0.7),
+                                                                   (16, -0.2))))
     segment = None
     for k in reversed(range(14)):
         ring_k = doc.drawable("tunnel ring %d" % (k + 1), mesh=ring_mesh,
                               material=hot if k % 2 == 0 else violet,
-                              rotate=vec(PI / 2, 0, 0), scale=0.7)
+                              rotate=vec(PI / 2 + 0.35, 0, 0), scale=0.7)
         segment = doc.drawable("tunnel step %d" % (k + 1), move=vec(0, 0, -13),
                                rotate=twist, children=[ring_k] + ([segment] if segment else []))
     tunnel_camera = doc.camera(
@@ -1134,7 +1136,7 @@ def make_demo():
         "Glow": doc.spline("ring glow farewell", line((0, 1.2), (12, 1.2), (12.5, 3.0), (16, 0)),
                            spikes=kicks(3.0, end=13, length=0.5))})
     farewell_floor = doc.ghost(ground, "amber grid, farewell", {
-        "Color": vec(1.0, 0.5, 0.2),
+        "Color": vec(0.45, 0.22, 0.09),
         "Glow": doc.spline("floor glow farewell", line((0, 0.6), (13, 0.6), (16, 0)),
                            spikes=kicks(1.6, end=13))})
     finale = doc.scene("farewell", finale_camera, [sky, farewell_floor, farewell_ring] + ruins,
