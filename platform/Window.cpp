@@ -24,16 +24,16 @@ const char* GLText(GLenum name) {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(int width, int height) {
+std::unique_ptr<Window> Window::Open(int width, int height, bool shown) {
     std::unique_ptr<Window> window(new Window());
-    if (!window->Create(width, height)) {
+    if (!window->Create(width, height, shown)) {
         return nullptr;
     }
     LogContext();
     return window;
 }
 
-bool Window::Create(int requestedWidth, int requestedHeight) {
+bool Window::Create(int requestedWidth, int requestedHeight, bool shown) {
     ChooseVideoDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log(LogLevel::Error, u"[Window::Open():39]: ", "Cannot start the video system: %s",
@@ -48,7 +48,7 @@ bool Window::Create(int requestedWidth, int requestedHeight) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
     const bool fullScreen = requestedWidth <= 0 || requestedHeight <= 0;
-    Uint32 flags = SDL_WINDOW_OPENGL;
+    Uint32 flags = SDL_WINDOW_OPENGL | (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     if (fullScreen) {
         SDL_DisplayMode desktop{};
         SDL_GetDesktopDisplayMode(0, &desktop);
@@ -98,6 +98,21 @@ void Window::MakeCurrent() {
 
 void Window::SwapBuffers() {
     SDL_GL_SwapWindow(window);
+}
+
+std::vector<uint8_t> Window::ReadPixels() const {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);  // rows of 3-byte pixels are packed tight
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    return rgb;
+}
+
+bool Window::SetVsync(bool enabled) {
+    return SDL_GL_SetSwapInterval(enabled ? 1 : 0) == 0;
 }
 
 void Window::PollEvent() {
