@@ -21,6 +21,31 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
+// The test's environment for the child. Under the sanitizers the player unloads the OpenGL driver
+// when it quits SDL, before the leak check runs: the driver's own leaks then show in a module that
+// is gone, and only a full unwind of each allocation reaches a frame in SDL that the suppressions
+// name.
+std::vector<std::string> ChildEnvironment() {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        std::string text = *variable;
+        if (text.rfind("ASAN_OPTIONS=", 0) == 0) {
+            text += ":fast_unwind_on_malloc=0";
+        }
+        variables.push_back(text);
+    }
+    return variables;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (std::string& word : words) {
+        pointers.push_back(word.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 }  // namespace
 
 PlayerRun RunPlayer(const std::vector<std::string>& arguments) {
@@ -29,11 +54,9 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments) {
     const std::string errPath = outputs.Path() + "err";
     std::vector<std::string> words{LUMO_PLAYER_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = Pointers(words);
+    std::vector<std::string> variables = ChildEnvironment();
+    std::vector<char*> envp = Pointers(variables);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -44,7 +67,7 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments) {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     PlayerRun run;
     pid_t child = 0;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         if (waitpid(child, &status, 0) == child && WIFEXITED(status)) {
             run.exitCode = WEXITSTATUS(status);
