@@ -79,6 +79,13 @@ void Ghost::OnMessage(const NodeMessage& message) {
                 Rebuild();
             }
             break;
+        case MessageType::ValueChanged:
+            // Readers hold the ghost, not what it resolves to: they hear of a new value from the
+            // ghost. (OutputChanged is passed on by every node.)
+            if (message.slot == &resolved) {
+                NotifyDependants(MessageType::ValueChanged);
+            }
+            break;
         default:
             break;
     }

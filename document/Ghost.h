@@ -13,7 +13,8 @@
 // node's upstream graph that leads to them is copied, and the copies' exposed slots are listed
 // as the ghost's own slots. Everything else upstream is shared. Slots connected to the ghost
 // read, through Resolve, the copy of the referenced node (or the node itself when nothing
-// upstream is exposed).
+// upstream is exposed), and hear from the ghost of its changes: ValueChanged and OutputChanged
+// arriving from what the ghost resolves to are passed on to the ghost's dependants.
 //
 // Only the document loader creates ghosts; the class is not registered. The ghost owns its
 // copies; the exposed slots it lists belong to them.

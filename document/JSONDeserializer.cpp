@@ -6,6 +6,7 @@
 #include "document/Ghost.h"
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
+#include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
 #include "graph/ValueSlot.h"
 #include "player/Logger.h"
@@ -100,6 +101,13 @@ JSONDeserializer::JSONDeserializer(const std::string& text) {
         }
     }
     Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():25]: ", "Loading done.");
+    if (document) {
+        document = Document::HandOut(std::move(document), this->created);
+    }
+}
+
+JSONDeserializer::~JSONDeserializer() {
+    BreakCycles(created, document.get());  // what the document holds is its own to release
 }
 
 NodePtr JSONDeserializer::FindNode(int32_t id) const {

@@ -21,7 +21,9 @@ class Slot;
 // reported with one Error line naming the entry, and loading goes on with the rest.
 //
 // The loader keeps every node it created alive until it is destroyed; afterwards only what the
-// document node reaches through its slots (or another owner holds) survives.
+// document node reaches through its slots (or another owner holds) survives: the loader cuts the
+// cycles among the others as it goes. The document is handed out (Document::HandOut) so that
+// releasing it frees its own cycles too.
 class JSONDeserializer {
 public:
     // Texts nested deeper than this are refused before a tree is built: parsing and releasing
@@ -29,8 +31,12 @@ public:
     static constexpr int kMaxDepth = 64;
 
     explicit JSONDeserializer(const std::string& text);
+    ~JSONDeserializer();
+    JSONDeserializer(const JSONDeserializer&) = delete;
+    JSONDeserializer& operator=(const JSONDeserializer&) = delete;
 
-    // The node of the last entry of class "Document"; null when there was none.
+    // The node of the last entry of class "Document", handed out as the owner of every node
+    // loaded; null when there was none.
     std::shared_ptr<Document> GetDocument() const { return document; }
     void SetDocument(std::shared_ptr<Document> node) { document = std::move(node); }
     // The node created last under `id`; null when no entry defined it.

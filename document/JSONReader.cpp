@@ -62,8 +62,12 @@ bool JSONReader::ToFloat(const Value& value, const std::string& path, float& out
         ReportError(u"[JSONReader::ToFloat():62]: ", "\"%s\" is not a number.", path.c_str());
         return false;
     }
+    // The conversion rounds to nearest: up to half a unit in the last place above the largest
+    // float still gives the largest float; from there on (the tie included, since the largest
+    // float's last bit is odd) it gives infinity.
+    constexpr double kOverflow = static_cast<double>(FLT_MAX) + 0x1p103;
     const double number = value.GetDouble();
-    if (!(std::fabs(number) <= FLT_MAX)) {
+    if (!(std::fabs(number) < kOverflow)) {
         ReportError(u"[JSONReader::ToFloat():67]: ",
                     "\"%s\" is outside the range of a 32-bit float.", path.c_str());
         return false;

@@ -1,5 +1,6 @@
 #include "graph/Document.h"
 
+#include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
 
 namespace {
@@ -14,7 +15,33 @@ public:
 };
 const NodeClass_Document documentClass;
 
+// What a handed-out reference owns: the node and, weakly, the nodes loaded with it.
+struct LoadedDocument {
+    std::shared_ptr<Document> node;
+    std::vector<std::weak_ptr<Node>> members;
+
+    ~LoadedDocument() {
+        std::vector<NodePtr> alive;
+        alive.reserve(members.size());
+        for (const std::weak_ptr<Node>& member : members) {
+            if (NodePtr node = member.lock()) {
+                alive.push_back(std::move(node));
+            }
+        }
+        BreakCycles(alive);
+    }
+};
+
 }  // namespace
+
+std::shared_ptr<Document> Document::HandOut(std::shared_ptr<Document> node,
+                                            const std::vector<NodePtr>& members) {
+    auto loaded = std::make_shared<LoadedDocument>();
+    loaded->node = std::move(node);
+    loaded->members.assign(members.begin(), members.end());
+    Document* document = loaded->node.get();
+    return std::shared_ptr<Document>(std::move(loaded), document);
+}
 
 Document::Document()
     : graphs(this, graphsName, true, true, true, true),

@@ -1,5 +1,8 @@
 #include "graph/Evaluate.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "graph/NodeRegistry.h"
@@ -151,4 +154,148 @@ void CollectNodes(const NodePtr& start, std::vector<NodePtr>& out, bool useListe
             stack.push_back(Frame{next, SlotCursor(next.get(), list, reading)});
         }
     }
+}
+
+namespace {
+
+// The nodes that hold a set of nodes, directly or through others, split into the strongly
+// connected components of the holding relation: Tarjan's algorithm with an explicit stack, over
+// the edges from each node to the owners of the slots in its dependants. Keeps every node it
+// has met alive until it is destroyed.
+class HoldingComponents {
+public:
+    void Explore(const NodePtr& start) {
+        if (IdOf(start.get()) != kNone) {
+            return;
+        }
+        std::vector<Frame> frames{Frame{Discover(start)}};
+        while (!frames.empty()) {
+            const size_t vertex = frames.back().vertex;
+            const std::vector<Slot*>& holders = vertices[vertex].node->GetDependants();
+            if (frames.back().nextHolder < holders.size()) {
+                Node* holder = holders[frames.back().nextHolder++]->GetOwner();
+                const size_t known = IdOf(holder);
+                if (known == kNone) {
+                    if (NodePtr owned = holder->weak_from_this().lock()) {
+                        frames.push_back(Frame{Discover(std::move(owned))});
+                    }
+                } else if (vertices[known].component == kNone) {  // open, on this path
+                    vertices[vertex].lowlink = std::min(vertices[vertex].lowlink, known);
+                }
+                continue;
+            }
+            frames.pop_back();
+            if (!frames.empty()) {
+                size_t& parent = vertices[frames.back().vertex].lowlink;
+                parent = std::min(parent, vertices[vertex].lowlink);
+            }
+            if (vertices[vertex].lowlink == vertex) {
+                Close(vertex);
+            }
+        }
+    }
+
+    // Cuts every cycle that `spare` does not hold. A component is closed only after those of all
+    // its holders, so whether `spare` holds it is known from theirs.
+    void CutCycles(const Node* spare) {
+        std::vector<bool> spared(components.size(), false);
+        for (size_t component = 0; component < components.size(); ++component) {
+            for (size_t vertex : components[component]) {
+                spared[component] = spared[component] || vertices[vertex].node.get() == spare;
+                for (const Slot* slot : vertices[vertex].node->GetDependants()) {
+                    const size_t holder = ComponentOf(slot->GetOwner());
+                    spared[component] = spared[component] ||
+                                        (holder != component && holder != kNone && spared[holder]);
+                }
+            }
+            if (!spared[component] && IsCycle(component)) {
+                Cut(component);
+            }
+        }
+    }
+
+private:
+    static constexpr size_t kNone = SIZE_MAX;
+
+    struct Vertex {
+        NodePtr node;
+        size_t lowlink;
+        size_t component = kNone;  // kNone while the vertex is open
+    };
+    struct Frame {
+        size_t vertex;
+        size_t nextHolder = 0;
+    };
+
+    size_t Discover(NodePtr node) {
+        const size_t id = vertices.size();
+        ids.emplace(node.get(), id);
+        vertices.push_back(Vertex{std::move(node), id});
+        open.push_back(id);
+        return id;
+    }
+
+    void Close(size_t root) {
+        std::vector<size_t> members;
+        size_t vertex;
+        do {
+            vertex = open.back();
+            open.pop_back();
+            vertices[vertex].component = components.size();
+            members.push_back(vertex);
+        } while (vertex != root);
+        components.push_back(std::move(members));
+    }
+
+    size_t IdOf(const Node* node) const {
+        const auto entry = ids.find(node);
+        return entry == ids.end() ? kNone : entry->second;
+    }
+
+    size_t ComponentOf(const Node* node) const {
+        const size_t id = IdOf(node);
+        return id == kNone ? kNone : vertices[id].component;
+    }
+
+    // More than one node, or one that holds itself.
+    bool IsCycle(size_t component) const {
+        if (components[component].size() > 1) {
+            return true;
+        }
+        const Node* node = vertices[components[component].front()].node.get();
+        const std::vector<Slot*>& holders = node->GetDependants();
+        return std::any_of(holders.begin(), holders.end(),
+                           [node](const Slot* slot) { return slot->GetOwner() == node; });
+    }
+
+    // Every slot of the component that holds a node of the component lets go of it. The nodes
+    // stay alive until this object goes, so nothing is destroyed while the lists are walked.
+    void Cut(size_t component) {
+        for (size_t vertex : components[component]) {
+            Node& node = *vertices[vertex].node;
+            const std::vector<Slot*> holders = node.GetDependants();
+            for (Slot* slot : holders) {
+                if (ComponentOf(slot->GetOwner()) == component) {
+                    slot->LetGoOf(&node);
+                }
+            }
+        }
+    }
+
+    std::vector<Vertex> vertices;  // in order of discovery, which is each vertex's index
+    std::unordered_map<const Node*, size_t> ids;
+    std::vector<size_t> open;                     // Tarjan's stack
+    std::vector<std::vector<size_t>> components;  // in the order in which they were closed
+};
+
+}  // namespace
+
+void BreakCycles(const std::vector<NodePtr>& nodes, const Node* spare) {
+    HoldingComponents graph;
+    for (const NodePtr& node : nodes) {
+        if (node) {
+            graph.Explore(node);
+        }
+    }
+    graph.CutCycles(spare);
 }

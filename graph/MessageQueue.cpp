@@ -1,22 +1,12 @@
 #include "graph/MessageQueue.h"
 
-#include <functional>
 #include <utility>
 
 #include "graph/Node.h"
-#include "graph/NodeRegistry.h"
-#include "player/Logger.h"
 
 MessageQueue& GetMessageQueue() {
     static MessageQueue queue;
     return queue;
-}
-
-size_t MessageQueue::KeyHash::operator()(const Key& key) const {
-    size_t hash = std::hash<const void*>()(std::get<0>(key));
-    hash = hash * 31 + std::hash<const void*>()(std::get<1>(key));
-    hash = hash * 31 + std::hash<const void*>()(std::get<2>(key));
-    return hash * 31 + static_cast<size_t>(std::get<3>(key));
 }
 
 MessageQueue::Key MessageQueue::KeyOf(const NodeMessage& message) {
@@ -24,12 +14,17 @@ MessageQueue::Key MessageQueue::KeyOf(const NodeMessage& message) {
 }
 
 void MessageQueue::Post(NodeMessage message) {
+    if (message.type == MessageType::SlotConnectionChanged ||
+        message.type == MessageType::SlotGhostChanged) {
+        OpenGeneration();  // a slot has changed (or may have): news of it must go everywhere
+    }
     if (!pending.insert(KeyOf(message)).second) {
         return;
     }
     queue.push_back(std::move(message));
     if (!busy) {
         busy = true;
+        OpenGeneration();
         Drain();
         busy = false;
     }
@@ -40,23 +35,8 @@ void MessageQueue::Drain() {
         NodeMessage message = std::move(queue.front());
         queue.pop_front();
         pending.erase(KeyOf(message));
-        if (WithinRepeatLimit(message)) {
-            message.target->HandleMessage(message);
-        }
+        handling = message.target.get();
+        message.target->HandleMessage(message);
+        handling = nullptr;
     }
-    handled.clear();
-    loopReported = false;
-}
-
-bool MessageQueue::WithinRepeatLimit(const NodeMessage& message) {
-    if (++handled[KeyOf(message)] <= kRepeatLimit) {
-        return true;
-    }
-    if (!loopReported) {
-        loopReported = true;
-        Log(LogLevel::Error, u"[MessageQueue::Drain():48]: ",
-            "Message loop: node \"%s\" keeps receiving message %d; the connections form a cycle.",
-            DescribeNode(*message.target).c_str(), static_cast<int>(message.type));
-    }
-    return false;
 }

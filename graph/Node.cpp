@@ -79,7 +79,25 @@ void Node::PostMessage(MessageType type, Slot* slot, const NodePtr& sender) {
     GetMessageQueue().Post(NodeMessage{sender, std::move(self), slot, type});
 }
 
+bool Node::MayPassOn(MessageType type) {
+    MessageQueue& queue = GetMessageQueue();
+    if (queue.Handling() != this) {
+        queue.OpenGeneration();
+        return true;
+    }
+    const auto index = static_cast<uint32_t>(type);
+    uint64_t& mark = passedOn[index < passedOn.size() ? index : 0];
+    if (mark == queue.Generation()) {
+        return false;  // already passed on: what follows has heard since nothing changed
+    }
+    mark = queue.Generation();
+    return true;
+}
+
 void Node::NotifyDependants(MessageType type) {
+    if (!MayPassOn(type)) {
+        return;
+    }
     NodePtr self = weak_from_this().lock();
     const std::vector<Slot*> snapshot = dependants;
     for (Slot* slot : snapshot) {

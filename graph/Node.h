@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,7 +64,9 @@ public:
 
     // Queues a message addressed to this node.
     void PostMessage(MessageType type, Slot* slot, const NodePtr& sender);
-    // Posts `type` to the owner of every slot that holds this node, with that slot.
+    // Posts `type` to the owner of every slot that holds this node, with that slot. While the
+    // node handles a message this passes news on, at most once per type and generation of the
+    // message queue; otherwise it is news of the node's own and opens a new generation.
     void NotifyDependants(MessageType type);
     // The generic handling of a message, then OnMessage. Called only by the message queue.
     void HandleMessage(const NodeMessage& message);
@@ -83,6 +86,9 @@ private:
     void RemoveDependant(Slot* slot);
     bool HasDependant(const Slot* slot) const;
     void RecomputeReady();
+    // False when this node, handling a message, has already passed `type` on in the current
+    // generation; otherwise records that it does so now.
+    bool MayPassOn(MessageType type);
 
     std::vector<Slot*> dependants;
     std::string name;
@@ -93,4 +99,7 @@ private:
     // Keyed by the identity of the shared name string, kept in registration order.
     std::vector<std::pair<const std::string*, Slot*>> namedSlots;
     bool evaluating = false;  // inside Evaluate, between its first visit and its Operate
+    // The queue generation in which each message type was last passed on: types 1 to 7 at their
+    // own index, all others sharing index 0.
+    std::array<uint64_t, 8> passedOn{};
 };

@@ -96,6 +96,23 @@ void Slot::DisconnectAll(bool notify) {
     }
 }
 
+void Slot::LetGoOf(const Node* node) {
+    if (!multi) {
+        if (node != nullptr && connection.get() == node) {
+            DisconnectAll(false);
+        }
+        return;
+    }
+    auto entry = std::find_if(connections.begin(), connections.end(),
+                              [node](const NodePtr& held) { return held.get() == node; });
+    if (entry != connections.end()) {
+        NodePtr released = std::move(*entry);
+        connections.erase(entry);
+        Leave(released.get());
+        Release(std::move(released));
+    }
+}
+
 bool Slot::Accepts(const NodePtr&) const {
     return true;
 }

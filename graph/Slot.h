@@ -27,6 +27,10 @@ public:
     // Single slot: empties it whatever `node` is. Multi slot: drops the entry for `node`.
     virtual void Disconnect(const NodePtr& node);
     virtual void DisconnectAll(bool notify);
+    // Lets go of `node` where this slot holds it, without a message: a single slot empties (a
+    // value slot returns to its default), a multi slot drops its entry. For breaking cycles of
+    // nodes that are being released.
+    void LetGoOf(const Node* node);
     virtual bool Accepts(const NodePtr& node) const;
     virtual bool AcceptsType(ValueType type) const;
     // True when the slot holds only its own default value node.

@@ -4,7 +4,6 @@
 #include <sstream>
 #include <string>
 
-#include "GraphTeardown.h"
 #include "LogCapture.h"
 #include "document/JSONDeserializer.h"
 #include "graph/NodeRegistry.h"
@@ -99,6 +98,13 @@ const BadDocument kBadDocuments[] = {
      "[JSONReader::ToFloat():62]: Entry 0 (id 7): \"value\" is not a number.", true},
     {"value beyond float", Doc(R"({"node": "Float", "id": 7, "value": -3.5e38})"),
      "Entry 0 (id 7): \"value\" is outside the range of a 32-bit float.", true},
+    // Half a unit in the last place above the largest float: the conversion rounds to infinity.
+    {"value at the rounding limit",
+     Doc(R"({"node": "Float", "id": 7, "value": 3.4028235677973366e38})"),
+     "Entry 0 (id 7): \"value\" is outside the range of a 32-bit float.", true},
+    {"vector component at the rounding limit",
+     Doc(R"({"node": "Vec2", "id": 7, "value": {"x": 0, "y": -3.4028235677973366e+38}})"),
+     "Entry 0 (id 7): \"value/y\" is outside the range of a 32-bit float.", true},
     {"vector value not an object", Doc(R"({"node": "Vec2", "id": 7, "value": 5})"),
      "Entry 0 (id 7): \"value\" is not an object.", true},
     {"vector value without z",
@@ -145,6 +151,9 @@ const BadDocument kBadDocuments[] = {
      "Entry 0 (id 7): \"slots/BPM/default\" is not a number.", true},
     {"default beyond float",
      Doc(R"({"node": "Properties", "id": 7, "slots": {"BPM": {"default": 1e300}}})"),
+     "Entry 0 (id 7): \"slots/BPM/default\" is outside the range of a 32-bit float.", true},
+    {"default at the rounding limit",
+     Doc(R"({"node": "Properties", "id": 7, "slots": {"BPM": {"default": 3.4028235677973366e38}}})"),
      "Entry 0 (id 7): \"slots/BPM/default\" is outside the range of a 32-bit float.", true},
 
     // Ghosts.
@@ -250,7 +259,7 @@ TEST(Loader, FuzzerFindings) {
         {"rapidjson-null-stack.lumo", 4},
         // A ghost copied a cycle upstream of its node and later let the copies go: they held
         // each other and were never freed (found by the leak checker).
-        {"copied-cycle-leak.lumo", 9},
+        {"copied-cycle-leak.lumo", 6},
     };
     for (const Finding& finding : findings) {
         std::ifstream file(std::string(LUMO_TEST_DATA) + "/document/fixtures/fuzz/" + finding.file,
@@ -261,7 +270,6 @@ TEST(Loader, FuzzerFindings) {
         LogCapture log;
         JSONDeserializer loader(text.str());
         EXPECT_EQ(log.Count(LogLevel::Error), finding.errors) << finding.file << "\n" << log.Dump();
-        Untangle(loader.GetCreatedNodes());  // the document's own cycles; the copies' are gone
     }
 }
 

@@ -7,9 +7,11 @@
 #include "LogCapture.h"
 #include "ProbeNode.h"
 #include "document/JSONDeserializer.h"
+#include "graph/GlobalTimeNode.h"
 #include "graph/Graph.h"
 #include "graph/NodeRegistry.h"
 #include "graph/TypedSlot.h"
+#include "graph/ValueSlot.h"
 #include "nodes/FloatSplineNode.h"
 #include "nodes/FloatToFloatNode.h"
 #include "nodes/MaddNode.h"
@@ -159,7 +161,7 @@ TEST_F(ChainFixture, ReleasingTheGhostReleasesItsCopies) {
 
 //   P [MAdd, "A" exposed] ──> X of Q [F→F] ──> B of P  (a cycle)
 TEST(Ghost, CycleUpstreamEndsTheSearch) {
-    LogCapture log;  // the cycle makes the message queue report a loop
+    LogCapture log;
     auto p = std::make_shared<MaddNode>();
     auto q = std::make_shared<FloatToFloatNode>();
     p->A().SetGhost(true);
@@ -172,12 +174,13 @@ TEST(Ghost, CycleUpstreamEndsTheSearch) {
     auto copy = ResolvedAs<MaddNode>(ghost);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->B().GetDirectNode(), q);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();  // the news went round and ended
     p->B().Connect(nullptr);  // break the cycle so that the nodes can go
 }
 
 //   P [MAdd, "A" exposed, "B" fed by P itself]
 TEST(Ghost, CopiesOfACycleAreFreedWhenLetGo) {
-    LogCapture log;  // the loop makes the message queue report it
+    LogCapture log;
     auto p = std::make_shared<MaddNode>();
     p->A().SetGhost(true);
     p->B().Connect(p);
@@ -197,6 +200,7 @@ TEST(Ghost, CopiesOfACycleAreFreedWhenLetGo) {
     ASSERT_NE(current.lock(), p);
     ghost.reset();
     EXPECT_TRUE(current.expired());
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
     p->B().Connect(nullptr);
 }
 
@@ -276,6 +280,175 @@ TEST(Ghost, CopiedSplineKeepsItsCurveAndTime) {
     // Rebuilding copies the curve again rather than adding to it.
     spline->NoiseEnabled().SetGhost(true);
     EXPECT_EQ(copy->GetComponent(SplineComponentType::Base)->GetPointCount(), 2);
+}
+
+// What reads through a ghost hears of every change behind it: the ghost passes ValueChanged and
+// OutputChanged on from the node it resolves to.
+//
+//   d [Float] ──> B of m [MAdd, "A" exposed] <── ghost ──> X of r [F→F] ──> X of s [F→F]
+TEST(GhostPassesOn, ChangesBehindItReachOperatorsDownstream) {
+    auto d = MakeFloat(10.0f);
+    auto m = std::make_shared<MaddNode>();
+    m->B().Connect(d);
+    m->A().SetGhost(true);
+    auto ghost = MakeGhostOf(m);
+    auto* exposed = dynamic_cast<ValueSlot<ValueType::Float>*>(ghost->FindSlot("A"));
+    ASSERT_NE(exposed, nullptr);
+    exposed->GetDefault()->SetValue(2.0f);
+    auto r = std::make_shared<FloatToFloatNode>();
+    r->X().Connect(ghost);
+    auto s = std::make_shared<FloatToFloatNode>();
+    s->X().Connect(r);
+    EXPECT_EQ(*s->GetValue(), 20.0f);  // 2 × 10 + 0; everything is clean now
+
+    d->SetValue(3.0f);  // upstream of the copy, shared with the referenced node
+    EXPECT_EQ(*s->GetValue(), 6.0f);
+    exposed->GetDefault()->SetValue(5.0f);  // the exposed slot's own value
+    EXPECT_EQ(*s->GetValue(), 15.0f);
+    auto fed = MakeFloat(4.0f);
+    exposed->Connect(fed);  // a new connection on the exposed slot
+    EXPECT_EQ(*s->GetValue(), 12.0f);
+    fed->SetValue(-1.0f);
+    EXPECT_EQ(*s->GetValue(), -3.0f);
+    m->C().GetDefault()->SetValue(100.0f);  // shared default of a slot that is not exposed
+    EXPECT_EQ(*s->GetValue(), 97.0f);
+    EXPECT_EQ(*m->GetValue(), 103.0f);  // the referenced node itself: 1 × 3 + 100
+}
+
+// A ghost with nothing exposed stands for the referenced node itself, which it holds twice (as
+// "Original" and as what it resolves to); its readers hear of a new value once.
+TEST(GhostPassesOn, ChangesOfTheReferencedNodeItself) {
+    auto d = MakeFloat(1.0f);
+    auto f = std::make_shared<FloatToFloatNode>();
+    f->X().Connect(d);
+    auto ghost = MakeGhostOf(f);
+    ASSERT_EQ(ghost->Resolve(), f);
+    auto reader = ProbeNode::Make("reader");
+    reader->AddSlot("in", false).Connect(ghost);
+    reader->received.clear();
+
+    d->SetValue(2.0f);
+    EXPECT_EQ(reader->CountReceived(MessageType::ValueChanged), 1u);
+    EXPECT_EQ(reader->received[0].sender, ghost.get());
+    // Every node passes OutputChanged on, the ghost from both of its slots.
+    f->NotifyDependants(MessageType::OutputChanged);
+    EXPECT_GE(reader->CountReceived(MessageType::OutputChanged), 1u);
+    // A value change of the node behind "Original" that is not what the ghost resolves to is
+    // not the ghost's news.
+    f->X().SetGhost(true);
+    ASSERT_NE(ghost->Resolve(), f);
+    reader->received.clear();
+    f->NotifyDependants(MessageType::ValueChanged);
+    EXPECT_EQ(reader->CountReceived(MessageType::ValueChanged), 0u);
+}
+
+//   Global Time ──> time of spline ["Quantizer freq" exposed] <── ghost ──> X of r [F→F]
+TEST(GhostPassesOn, ASplineAnimatedByGlobalTimeMovesDownstream) {
+    auto clock = std::dynamic_pointer_cast<GlobalTimeNode>(
+        GetRegistry().FindByName("Global Time")->Create());
+    ASSERT_NE(clock, nullptr);
+    auto spline = std::make_shared<FloatSplineNode>();
+    spline->SetLinear(SplineComponentType::Base,
+                      spline->AddPoint(SplineComponentType::Base, 0.0f, 0.0f), true);
+    spline->AddPoint(SplineComponentType::Base, 4.0f, 8.0f);
+    spline->Time().Connect(clock);
+    for (const bool exposed : {false, true}) {
+        SCOPED_TRACE(exposed ? "copied spline" : "the spline itself");
+        spline->QuantizerFreq().SetGhost(exposed);
+        auto ghost = MakeGhostOf(spline);
+        ASSERT_EQ(ghost->Resolve() == spline, !exposed);
+        auto r = std::make_shared<FloatToFloatNode>();
+        r->X().Connect(ghost);
+        for (const float time : {1.0f, 2.5f, 3.0f}) {
+            frameCallbacks(time);
+            EXPECT_EQ(*r->GetValue(), 2.0f * time) << time;
+        }
+        frameCallbacks(0.0f);
+    }
+}
+
+//   d [Float] ──> B of m [MAdd, "A" exposed] <── g1 <── g2 ──> X of r [F→F]
+TEST(GhostPassesOn, AGhostOfAGhost) {
+    auto d = MakeFloat(10.0f);
+    auto m = std::make_shared<MaddNode>();
+    m->B().Connect(d);
+    m->A().SetGhost(true);
+    auto g1 = MakeGhostOf(m);
+    g1->FindSlot("A")->Connect(MakeFloat(3.0f));
+    auto g2 = MakeGhostOf(g1);
+    auto r = std::make_shared<FloatToFloatNode>();
+    r->X().Connect(g2);
+    EXPECT_EQ(*r->GetValue(), 30.0f);
+    d->SetValue(2.0f);
+    EXPECT_EQ(*r->GetValue(), 6.0f);
+
+    // A ghost of a ghost that exposes nothing more still follows the inner ghost's rebuilds.
+    auto h = MakeFloat(7.0f);
+    g1->FindSlot("A")->Connect(h);
+    EXPECT_EQ(*r->GetValue(), 14.0f);
+    h->SetValue(0.5f);
+    EXPECT_EQ(*r->GetValue(), 1.0f);
+}
+
+TEST(GhostPassesOn, ALoadedDocumentFollowsTheClockThroughAGhost) {
+    //   [Global Time 1] ─> B of [MAdd 2: "A" exposed] <── ghost 3, "A" = 3 ─> X of [F→F 4]
+    const std::string text = R"({"nodes": [
+        {"node": "Global Time", "id": 1},
+        {"node": "MAdd", "id": 2, "slots": {"A": {"ghost": true, "default": 2},
+                                            "B": {"connect": 1, "default": 0}}},
+        {"node": "ghost", "id": 3, "slots": {"Original": {"connect": 2}, "A": {"default": 3}}},
+        {"node": "Float To Float", "id": 4, "slots": {"X": {"connect": 3, "default": 0}}}]})";
+    LogCapture log;
+    JSONDeserializer loader(text);
+    auto reader = std::dynamic_pointer_cast<FloatToFloatNode>(loader.FindNode(4));
+    ASSERT_NE(reader, nullptr);
+    for (const float time : {0.5f, 1.0f, 8.0f}) {
+        frameCallbacks(time);
+        EXPECT_EQ(*reader->GetValue(), 3.0f * time) << time;
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
+}
+
+// Two changes upstream of the referenced node within one drain: the ghost rebuilds after the
+// first, and must hear of the second although every node on the way has passed news of that
+// kind on already in this drain.
+//
+//   m [MAdd] ──> X of r [F→F] <── ghost        driver ·· handles its own step messages:
+//                                              step 0 flags m's "A", step 5 flags m's "B"
+TEST(Ghost, HearsOfEveryChangeUpstreamWithinOneDrain) {
+    auto m = std::make_shared<MaddNode>();
+    auto r = std::make_shared<FloatToFloatNode>();
+    r->X().Connect(m);
+    auto ghost = MakeGhostOf(r);
+    auto reader = std::make_shared<FloatToFloatNode>();
+    reader->X().Connect(ghost);
+    const auto step = static_cast<MessageType>(80);
+    auto driver = ProbeNode::Make("driver");
+    int steps = 0;
+    bool exposedBeforeSecond = false;
+    driver->onMessage = [&](const NodeMessage& message) {
+        if (message.type != step) {
+            return;
+        }
+        if (steps == 0) {
+            m->A().SetGhost(true);
+        } else if (steps == 5) {
+            exposedBeforeSecond = ghost->FindSlot("A") != nullptr;
+            m->B().SetGhost(true);
+        }
+        if (++steps < 10) {
+            driver->PostMessage(step, nullptr, nullptr);  // handled after what is queued now
+        }
+    };
+    driver->PostMessage(step, nullptr, nullptr);
+    ASSERT_EQ(steps, 10);
+    EXPECT_TRUE(exposedBeforeSecond);
+    EXPECT_NE(ghost->FindSlot("A"), nullptr);
+    ASSERT_NE(ghost->FindSlot("B"), nullptr);
+    EXPECT_EQ(ghost->GetDependencySlots().size(), 2u);
+    dynamic_cast<ValueSlot<ValueType::Float>&>(*ghost->FindSlot("B")).GetDefault()->SetValue(6.0f);
+    EXPECT_EQ(*reader->GetValue(), 6.0f);  // 1 × 6 + 0 through the copies
+    EXPECT_EQ(*r->GetValue(), 1.0f);       // the original: 1 × 1 + 0
 }
 
 TEST(Ghost, DocumentGhostWithUpstreamExposedSlots) {

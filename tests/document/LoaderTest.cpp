@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "LogCapture.h"
@@ -10,6 +12,7 @@
 #include "graph/GlobalTimeNode.h"
 #include "graph/NodeRegistry.h"
 #include "nodes/FloatSplineNode.h"
+#include "nodes/FloatToFloatNode.h"
 #include "nodes/FloatsToVec3Node.h"
 #include "nodes/MaddNode.h"
 
@@ -120,6 +123,70 @@ TEST(Loader, LoadsATypicalDocument) {
     CollectNodes(document, listed, true);
     EXPECT_EQ(listed.size(), 10u);  // with the spline's own scene time node
     EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
+}
+
+// A number is refused only when its conversion to a 32-bit float would overflow; the usual
+// printed forms of the largest float lie a hair above it and round to it.
+TEST(Loader, NumbersUpToTheRoundingLimitOfTheLargestFloatLoad) {
+    struct Case {
+        const char* text;
+        float expected;
+    };
+    const Case cases[] = {
+        {"3.4028234663852886e38", FLT_MAX},
+        {"3.4028235e38", FLT_MAX},
+        {"-3.40282347e+38", -FLT_MAX},
+        {"340282346638528859811704183484516925440", FLT_MAX},  // written as an integer
+        {"3.4028235677973362e38", FLT_MAX},  // the last double below the rounding limit
+        {"-3.4028235677973362e38", -FLT_MAX},
+        {"1.4e-45", std::numeric_limits<float>::denorm_min()},
+        {"1e-50", 0.0f},  // underflow is not an error
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        JSONDeserializer loader(std::string(R"({"nodes": [{"node": "Float", "id": 1, "value": )") +
+                                c.text + "}]}");
+        auto node = NodeAs<FloatNode>(loader, 1);
+        ASSERT_NE(node, nullptr) << c.text;
+        EXPECT_EQ(*node->GetValue(), c.expected) << c.text;
+        EXPECT_EQ(log.Count(LogLevel::Error), 0u) << c.text << "\n" << log.Dump();
+    }
+}
+
+// A Graph lists a chain of operators fed by a Float; each link is one entry's connection.
+// `mostUpstreamLast` moves the entry of the chain's first link to the end, so that its news
+// crosses the whole chain in one drain.
+std::string ChainDocument(int length, bool mostUpstreamLast) {
+    std::string entries = R"({"node": "Float", "id": 1, "value": 2.5})";
+    std::string members;
+    std::string first;
+    for (int i = 0; i < length; ++i) {
+        const int id = 10 + i;
+        std::string entry = R"(, {"node": "Float To Float", "id": )" + std::to_string(id) +
+                            R"(, "slots": {"X": {"connect": )" +
+                            std::to_string(i == 0 ? 1 : id - 1) + R"(, "default": 0}}})";
+        (i == 0 && mostUpstreamLast ? first : entries) += entry;
+        members += (i == 0 ? "" : ", ") + std::to_string(id);
+    }
+    return R"({"nodes": [)" + entries +
+           R"(, {"node": "Graph", "id": 2, "slots": {"nodes": {"connect": [)" + members +
+           R"(]}}}, {"node": "Document", "id": 3, "slots": {"graphs": {"connect": [2]}}})" + first +
+           "]}";
+}
+
+TEST(Loader, LongAcyclicChainsLoadWithoutALoopReport) {
+    constexpr int kLength = 10000;
+    for (const bool mostUpstreamLast : {false, true}) {
+        SCOPED_TRACE(mostUpstreamLast ? "most upstream link last" : "links in order");
+        LogCapture log;
+        JSONDeserializer loader(ChainDocument(kLength, mostUpstreamLast));
+        EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
+        auto last = NodeAs<FloatToFloatNode>(loader, 10 + kLength - 1);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(*last->GetValue(), 2.5f);
+        NodeAs<FloatNode>(loader, 1)->SetValue(-7.0f);
+        EXPECT_EQ(*last->GetValue(), -7.0f);
+    }
 }
 
 TEST(Loader, EmptyDocumentHasNoDocumentNode) {

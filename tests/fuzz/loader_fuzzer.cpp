@@ -1,6 +1,6 @@
 // Loads any text as a document, then lists and evaluates what it built and runs a few frames,
-// the way the player warms a document up and plays it. Before the nodes are dropped, cycles the
-// document made are untangled, so that the leak checker reports only real leaks. A stub library
+// the way the player warms a document up and plays it, and releases it: whatever the leak
+// checker finds afterwards, cycles included, was not freed by the release. A stub library
 // with an "uber" lets passes build their shader sources. There is no OpenGL here and so no
 // resource cache: nothing compiles, texture and mesh payloads are checked in full and then
 // reported as not made, and generated meshes are reported as missing.
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "GraphTeardown.h"
 #include "document/JSONDeserializer.h"
 #include "graph/Evaluate.h"
 #include "graph/GlobalTimeNode.h"
@@ -30,6 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    Untangle(loader.GetCreatedNodes());
     return 0;
 }

@@ -93,8 +93,7 @@ TEST_F(EvaluateFixture, ReportsAndSkipsADependencyCycle) {
     aInput.Connect(b);
     LogCapture log;
     bInput.Connect(a);
-    EXPECT_EQ(log.CountContaining(LogLevel::Error, "Message loop"), 1u) << log.Dump();
-    log.Clear();
+    EXPECT_TRUE(log.Lines().empty()) << log.Dump();  // the news went round once and ended
     Evaluate(a);
     EXPECT_EQ(operations, (std::vector<std::string>{"b", "a"}));
     ASSERT_EQ(log.Lines().size(), 1u) << log.Dump();
@@ -108,9 +107,10 @@ TEST_F(EvaluateFixture, ReportsANodeThatDependsOnItself) {
     Slot& input = node->AddSlot("in", false);
     input.Connect(node);
     LogCapture log;
+    node->received.clear();
     node->PostMessage(MessageType::ValueChanged, nullptr, nullptr);
-    EXPECT_EQ(log.CountContaining(LogLevel::Error, "Message loop"), 1u) << log.Dump();
-    log.Clear();
+    EXPECT_TRUE(log.Lines().empty()) << log.Dump();
+    EXPECT_EQ(node->CountReceived(MessageType::ValueChanged), 2u);  // posted, then from itself
     Evaluate(node);
     EXPECT_EQ(node->operateCount, 1);
     EXPECT_EQ(log.CountContaining(LogLevel::Error, "unnamed node"), 1u) << log.Dump();
@@ -226,6 +226,77 @@ TEST(DisconnectDependants, EverySlotLetsGoAndValueSlotsReturnToTheirDefault) {
     EXPECT_EQ(*valueSlot.Get(), 0.0f);
     ASSERT_EQ(valued->CountReceived(MessageType::SlotConnectionChanged), 1u);
     EXPECT_EQ(valued->received[0].slot, &valueSlot);
+}
+
+}  // namespace
+
+namespace {
+
+// "x ──> y" below: a slot of y holds x.
+//
+//   p <──> q ──> r        u <──> w (slots in no list)        s ──> s
+TEST(BreakCycles, CutsTheConnectionsOnCyclesOnlyAndSilently) {
+    auto p = ProbeNode::Make("p");
+    auto q = ProbeNode::Make("q");
+    auto r = ProbeNode::Make("r");
+    Slot& pIn = p->AddSlot("in", false);
+    Slot& qIn = q->AddSlot("in", true);
+    Slot& rIn = r->AddSlot("in", false);
+    pIn.Connect(q);
+    qIn.Connect(p);
+    rIn.Connect(q);
+    auto u = ProbeNode::Make("u");
+    auto w = ProbeNode::Make("w");
+    Slot& uHidden = u->AddSlot("hidden", false, false, false, false);
+    Slot& wHidden = w->AddSlot("hidden", false, false, false, false);
+    uHidden.Connect(w);
+    wHidden.Connect(u);
+    auto s = ProbeNode::Make("s");
+    Slot& sIn = s->AddValueSlot<ValueType::Float>("in");
+    s->AddSlot("self", false).Connect(s);
+    sIn.Connect(std::make_shared<StaticValueNode<ValueType::Float>>());
+    for (auto* node : {p.get(), q.get(), r.get(), u.get(), w.get(), s.get()}) {
+        node->received.clear();
+    }
+
+    BreakCycles({q, u, s});
+    EXPECT_EQ(pIn.GetDirectNode(), nullptr);
+    EXPECT_EQ(qIn.GetCount(), 0u);
+    EXPECT_EQ(rIn.GetDirectNode(), q);  // off the cycle: kept
+    EXPECT_EQ(uHidden.GetDirectNode(), nullptr);
+    EXPECT_EQ(wHidden.GetDirectNode(), nullptr);
+    EXPECT_EQ(s->FindSlot("self")->GetDirectNode(), nullptr);
+    EXPECT_FALSE(sIn.IsDefault());  // holds a node that is on no cycle
+    for (auto* node : {p.get(), q.get(), r.get(), u.get(), w.get(), s.get()}) {
+        EXPECT_TRUE(node->received.empty()) << node->GetName();
+    }
+}
+
+//   keeper ──> … ; k <──> l ──> keeper (keeper holds l, which is on a cycle with k)
+//   m <──> n, held by nothing
+TEST(BreakCycles, LeavesWhatTheSparedNodeHoldsWhole) {
+    auto keeper = ProbeNode::Make("keeper");
+    auto k = ProbeNode::Make("k");
+    auto l = ProbeNode::Make("l");
+    auto m = ProbeNode::Make("m");
+    auto n = ProbeNode::Make("n");
+    Slot& kIn = k->AddSlot("in", false);
+    Slot& lIn = l->AddSlot("in", false);
+    Slot& mIn = m->AddSlot("in", false);
+    Slot& nIn = n->AddSlot("in", false);
+    kIn.Connect(l);
+    lIn.Connect(k);
+    mIn.Connect(n);
+    nIn.Connect(m);
+    keeper->AddSlot("in", false).Connect(l);
+
+    BreakCycles({k, m}, keeper.get());
+    EXPECT_EQ(kIn.GetDirectNode(), l);
+    EXPECT_EQ(lIn.GetDirectNode(), k);
+    EXPECT_EQ(mIn.GetDirectNode(), nullptr);
+    EXPECT_EQ(nIn.GetDirectNode(), nullptr);
+    BreakCycles({k});
+    EXPECT_EQ(kIn.GetDirectNode(), nullptr);
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "LogCapture.h"
 #include "ProbeNode.h"
+#include "graph/Graph.h"
 #include "graph/ValueSlot.h"
+#include "nodes/FloatToFloatNode.h"
 
 namespace {
 
@@ -117,22 +121,261 @@ TEST(MessageQueue, NotifyDependantsSkipsSlotsReleasedByAnEarlierDelivery) {
 
 }  // namespace
 
+// Within one generation a node passes each type on once: every node downstream of a change still
+// hears of it, duplicates end where paths meet, and a wave that comes round a cycle ends.
 namespace {
 
-//   left <--> right    (each holds the other)
-TEST(MessageQueue, ACycleOfConnectionsEndsWithOneErrorLine) {
-    auto left = ProbeNode::Make("left");
-    auto right = ProbeNode::Make("right");
-    Slot& leftInput = left->AddSlot("in", false);
-    leftInput.Connect(right);
+const auto kOther = static_cast<MessageType>(70);
+
+//   source ──> X of op[0] ──> X of op[1] ──> … ──> X of op[n-1] ──> tail
+//                    └────────────┴── all listed in graph ──────────────> observer
+// As in a document, the graph hears of every change in the chain and passes it on.
+struct ListedChain {
+    std::shared_ptr<StaticValueNode<ValueType::Float>> source =
+        std::make_shared<StaticValueNode<ValueType::Float>>();
+    std::vector<std::shared_ptr<FloatToFloatNode>> ops;
+    std::shared_ptr<Graph> graph = std::make_shared<Graph>();
+    std::shared_ptr<ProbeNode> observer = ProbeNode::Make("observer");
+    std::shared_ptr<ProbeNode> tail = ProbeNode::Make("tail");
+
+    explicit ListedChain(size_t length) {
+        for (size_t i = 0; i < length; ++i) {
+            ops.push_back(std::make_shared<FloatToFloatNode>());
+            graph->Nodes().Connect(ops.back());
+        }
+        observer->AddSlot("graph", false).Connect(graph);
+        tail->AddSlot("in", false).Connect(ops.back());
+    }
+
+    // Link i feeds op[i] from op[i - 1], or from the source for i = 0.
+    void Link(size_t i) { ops[i]->X().Connect(i == 0 ? NodePtr(source) : NodePtr(ops[i - 1])); }
+};
+
+struct ChainOrder {
+    const char* what;
+    size_t length;
+    // The position in the order of building at which each link is made.
+    size_t (*link)(size_t step, size_t length);
+};
+
+// Every connection is one drain; the longer the chain below a new link, the longer its wave.
+const ChainOrder kChainOrders[] = {
+    {"upstream_first", 10000, [](size_t step, size_t) { return step; }},
+    // All links but the first in order, then the first: one wave crosses the whole chain.
+    {"most_upstream_link_last", 10000,
+     [](size_t step, size_t length) { return step + 1 < length ? step + 1 : 0; }},
+    // Every link made above all those already made.
+    {"downstream_first", 1000, [](size_t step, size_t length) { return length - 1 - step; }},
+};
+
+void PrintTo(const ChainOrder& order, std::ostream* out) {
+    *out << order.what;
+}
+
+class MessageQueueChains : public testing::TestWithParam<ChainOrder> {};
+
+TEST_P(MessageQueueChains, LoseNoNewsAndReportNothing) {
+    const ChainOrder& order = GetParam();
+    ListedChain chain(order.length);
+    std::set<size_t> unmade;
+    for (size_t i = 0; i < order.length; ++i) {
+        unmade.insert(i);
+    }
     LogCapture log;
-    right->AddSlot("in", false).Connect(left);
-    EXPECT_EQ(log.Lines().size(), 1u) << log.Dump();
-    EXPECT_EQ(log.CountContaining(LogLevel::Error, "Message loop"), 1u);
-    EXPECT_LE(left->CountReceived(MessageType::ValueChanged),
-              static_cast<size_t>(MessageQueue::kRepeatLimit));
+    for (size_t step = 0; step < order.length; ++step) {
+        const size_t link = order.link(step, order.length);
+        chain.observer->received.clear();
+        chain.tail->received.clear();
+        chain.Link(link);
+        unmade.erase(link);
+        // The news of each connection reaches the graph's observer once, and the end of the chain
+        // once when the chain below the link is complete.
+        const bool complete = unmade.upper_bound(link) == unmade.end();
+        ASSERT_EQ(chain.tail->CountReceived(MessageType::UpstreamConnectionChanged),
+                  complete ? 1u : 0u)
+            << link;
+        ASSERT_EQ(chain.tail->CountReceived(MessageType::ValueChanged), complete ? 1u : 0u) << link;
+        ASSERT_EQ(chain.observer->CountReceived(MessageType::UpstreamConnectionChanged), 1u)
+            << link;
+    }
+    EXPECT_TRUE(log.Lines().empty()) << log.Dump();
+
+    // A new value at the top crosses all of it.
+    chain.source->SetValue(4.5f);
+    EXPECT_EQ(*chain.ops.back()->GetValue(), 4.5f);
+    chain.tail->received.clear();
+    chain.source->SetValue(-2.0f);
+    EXPECT_EQ(chain.tail->CountReceived(MessageType::ValueChanged), 1u);
+    EXPECT_EQ(*chain.ops.back()->GetValue(), -2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(MessageQueue, MessageQueueChains, testing::ValuesIn(kChainOrders),
+                         [](const testing::TestParamInfo<ChainOrder>& info) {
+                             return std::string(info.param.what);
+                         });
+
+//   source ──> leaf[0..9999] ──> sink (one multi slot) ──> reader
+TEST(MessageQueueGenerations, AFanOutAndInPassesEachChangeOnOnce) {
+    constexpr size_t kWidth = 10000;
+    auto source = ProbeNode::Make("source");
+    auto sink = ProbeNode::Make("sink");
+    auto reader = ProbeNode::Make("reader");
+    Slot& gathered = sink->AddSlot("in", true);
+    reader->AddSlot("in", false).Connect(sink);
+    std::vector<std::shared_ptr<ProbeNode>> leaves;
+    for (size_t i = 0; i < kWidth; ++i) {
+        leaves.push_back(std::make_shared<ProbeNode>());
+        leaves.back()->AddSlot("in", false).Connect(source);
+        gathered.Connect(leaves.back());
+    }
+    LogCapture log;
+    for (int change = 0; change < 3; ++change) {
+        sink->received.clear();
+        reader->received.clear();
+        source->PostMessage(MessageType::ValueChanged, nullptr, nullptr);  // passed on at once
+        EXPECT_EQ(sink->CountReceived(MessageType::ValueChanged), kWidth);
+        EXPECT_EQ(reader->CountReceived(MessageType::ValueChanged), 1u);
+    }
+    EXPECT_TRUE(log.Lines().empty()) << log.Dump();
+}
+
+//   top ─┬─> l0 ─┬─> j0 ─┬─> l1 ─┬─> j1 ─ … ─> j39 ──> reader
+//        └─> r0 ─┘       └─> r1 ─┘
+// 2^40 paths lead from top to the reader; the news takes each edge once.
+TEST(MessageQueueGenerations, StackedDiamondsCarryEachChangeOverEachEdgeOnce) {
+    constexpr int kLevels = 40;
+    std::vector<std::shared_ptr<ProbeNode>> all;
+    auto top = ProbeNode::Make("top");
+    all.push_back(top);
+    std::shared_ptr<ProbeNode> join = top;
+    for (int level = 0; level < kLevels; ++level) {
+        auto left = std::make_shared<ProbeNode>();
+        auto right = std::make_shared<ProbeNode>();
+        auto next = std::make_shared<ProbeNode>();
+        left->AddSlot("in", false).Connect(join);
+        right->AddSlot("in", false).Connect(join);
+        Slot& both = next->AddSlot("in", true);
+        both.Connect(left);
+        both.Connect(right);
+        all.insert(all.end(), {left, right, next});
+        join = next;
+    }
+    auto reader = ProbeNode::Make("reader");
+    reader->AddSlot("in", false).Connect(join);
+    for (auto& node : all) {
+        node->received.clear();
+    }
+    reader->received.clear();
+
+    top->PostMessage(MessageType::ValueChanged, nullptr, nullptr);  // passed on at once
+    EXPECT_EQ(reader->CountReceived(MessageType::ValueChanged), 1u);
+    for (size_t i = 1; i < all.size(); ++i) {
+        // Every node hears once over each of its inputs: one for the sides, two for the joins.
+        EXPECT_EQ(all[i]->CountReceived(MessageType::ValueChanged), i % 3 == 0 ? 2u : 1u) << i;
+    }
+}
+
+struct Cycle {
+    const char* what;
+    size_t length;
+};
+
+//   node[0] ──> node[1] ──> … ──> node[n-1] ──┐   (node[0] holds node[n-1])
+//      ^──────────────────────────────────────┘
+void PrintTo(const Cycle& cycle, std::ostream* out) {
+    *out << cycle.what;
+}
+
+class MessageQueueCycles : public testing::TestWithParam<Cycle> {};
+
+TEST_P(MessageQueueCycles, EndQuietlyAfterEachNodeHeardOnce) {
+    const size_t length = GetParam().length;
+    std::vector<std::shared_ptr<ProbeNode>> nodes;
+    std::vector<Slot*> inputs;
+    for (size_t i = 0; i < length; ++i) {
+        nodes.push_back(std::make_shared<ProbeNode>());
+        inputs.push_back(&nodes.back()->AddSlot("in", false));
+    }
+    for (size_t i = 1; i < length; ++i) {
+        inputs[i]->Connect(nodes[i - 1]);
+    }
+    auto reader = ProbeNode::Make("reader");
+    reader->AddSlot("in", false).Connect(nodes.back());
+    LogCapture log;
+    for (auto& node : nodes) {
+        node->received.clear();
+    }
+    inputs[0]->Connect(nodes.back());  // closes the cycle
+    for (size_t i = 0; i < length; ++i) {
+        // Over its one input each node hears of the new connection once, as a connection and
+        // as a value.
+        // node[0] also hears its own (the generic handling of its new connection).
+        EXPECT_EQ(nodes[i]->CountReceived(MessageType::UpstreamConnectionChanged), i == 0 ? 2u : 1u)
+            << i;
+        EXPECT_EQ(nodes[i]->CountReceived(MessageType::ValueChanged), 1u) << i;
+    }
+    EXPECT_EQ(reader->CountReceived(MessageType::ValueChanged), 1u);
+
+    // A later change goes round once more, then ends.
+    reader->received.clear();
+    nodes[length / 2]->received.clear();
+    nodes[length / 2]->PostMessage(MessageType::ValueChanged, nullptr, nullptr);
+    EXPECT_EQ(reader->CountReceived(MessageType::ValueChanged), 1u);
+    EXPECT_EQ(nodes[length / 2]->CountReceived(MessageType::ValueChanged), 2u);  // sent, returned
+    EXPECT_TRUE(log.Lines().empty()) << log.Dump();
     EXPECT_TRUE(GetMessageQueue().IsEmpty());
-    leftInput.DisconnectAll(false);
+    EXPECT_FALSE(GetMessageQueue().IsBusy());
+    inputs[0]->DisconnectAll(false);
+    for (auto& node : nodes) {
+        node->received.clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MessageQueue, MessageQueueCycles,
+                         testing::Values(Cycle{"itself", 1}, Cycle{"pair", 2}, Cycle{"triangle", 3},
+                                         Cycle{"ring", 10000}),
+                         [](const testing::TestParamInfo<Cycle>& info) {
+                             return std::string(info.param.what);
+                         });
+
+// News a node announces of its own, and every new connection, opens a generation: a second
+// change within one drain crosses the nodes that already passed the first one on.
+//
+//   trigger ·· (handles kOther: changes first, posts kOther again, then changes second)
+//   first [Float] ──> a ──> b ──> reader      second [Float] ──> b
+TEST(MessageQueueGenerations, ASecondChangeInTheSameDrainTravelsAgain) {
+    auto first = ProbeNode::Make("first");
+    auto second = ProbeNode::Make("second");
+    auto a = ProbeNode::Make("a");
+    auto b = ProbeNode::Make("b");
+    auto reader = ProbeNode::Make("reader");
+    a->AddSlot("in", false).Connect(first);
+    Slot& bInputs = b->AddSlot("in", true);
+    bInputs.Connect(a);
+    bInputs.Connect(second);
+    reader->AddSlot("in", false).Connect(b);
+    auto trigger = ProbeNode::Make("trigger");
+    int steps = 0;
+    std::vector<size_t> heard;  // what the reader had heard at each step
+    trigger->onMessage = [&](const NodeMessage& message) {
+        if (message.type != kOther) {
+            return;
+        }
+        heard.push_back(reader->CountReceived(MessageType::ValueChanged));
+        if (steps == 0) {
+            first->NotifyDependants(MessageType::ValueChanged);
+        } else if (steps == 5) {
+            second->NotifyDependants(MessageType::ValueChanged);
+        }
+        if (++steps < 10) {
+            trigger->PostMessage(kOther, nullptr, nullptr);  // handled after what is queued
+        }
+    };
+    reader->received.clear();
+    trigger->PostMessage(kOther, nullptr, nullptr);
+    ASSERT_EQ(heard.size(), 10u);
+    EXPECT_EQ(heard[5], 1u);  // the first change had arrived before the second was made
+    EXPECT_EQ(reader->CountReceived(MessageType::ValueChanged), 2u);
 }
 
 }  // namespace

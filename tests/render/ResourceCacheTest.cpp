@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "GLTestContext.h"
+#include "document/JSONDeserializer.h"
+#include "graph/Evaluate.h"
 #include "render/TextureResource.h"
 
 namespace {
@@ -66,6 +68,37 @@ TEST_F(ResourceCacheTest, ATextureFromPixelsKeepsTheBuffer) {
     glGetTextureParameteriv(texture->name, GL_TEXTURE_MIN_FILTER, &minFilter);
     EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
     cache().DestroyTexture(texture);
+}
+
+// Graphs listing each other keep each other, and so the meshes they list, alive until the
+// document that holds them is released; then the meshes go back to the cache.
+TEST_F(ResourceCacheTest, AReleasedCyclicDocumentGivesItsMeshesBack) {
+    const char* text = R"({"nodes": [
+        {"node": "Document", "id": 1, "slots": {"graphs": {"connect": [2]}}},
+        {"node": "Graph", "id": 2, "slots": {"nodes": {"connect": [3, 5, 6]}}},
+        {"node": "Graph", "id": 3, "slots": {"nodes": {"connect": [2]}}},
+        {"node": "Static Mesh", "id": 5, "format": 1, "vertexcount": 3,
+         "vertices": [0, 0, 0, 1, 0, 0, 0, 1, 0]},
+        {"node": "Cube", "id": 6}]})";
+    const size_t meshesBefore = cache().GetMeshCount();
+    std::shared_ptr<Document> document;
+    {
+        LogCapture log;
+        document = LoadDocument(text);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
+    }
+    ASSERT_NE(document, nullptr);
+    {
+        LogCapture log;  // evaluating the graphs reports their cycle
+        std::vector<NodePtr> listed;
+        CollectNodes(document, listed, true);
+        for (const NodePtr& node : listed) {
+            Evaluate(node);  // the cube makes its mesh when evaluated
+        }
+    }
+    EXPECT_EQ(cache().GetMeshCount(), meshesBefore + 2);
+    document.reset();
+    EXPECT_EQ(cache().GetMeshCount(), meshesBefore);
 }
 
 }  // namespace
