@@ -4,6 +4,7 @@
 #   make test-asan   the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make fuzz        build the libFuzzer targets (clang); make fuzz-run runs each for FUZZ_SECONDS
 #   make format      format the sources; make format-check fails on unformatted sources
+#   make check-layers  fails on an include that runs against the order of the layers
 WERROR ?= OFF
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
@@ -12,7 +13,7 @@ ARGS ?=
 CMAKE_COMMON = -G Ninja -DLUMO_WERROR=$(WERROR)
 SOURCE_DIRS = platform player graph document nodes shaders render timeline tests bench tools
 
-.PHONY: deps build test test-asan fuzz fuzz-run play format format-check clean
+.PHONY: deps build test test-asan fuzz fuzz-run play format format-check check-layers clean
 
 deps:
 	@tools/install-deps.sh
@@ -46,6 +47,9 @@ format: deps
 
 format-check: deps
 	find $(SOURCE_DIRS) -name '*.cpp' -o -name '*.h' | xargs -r clang-format --dry-run --Werror
+
+check-layers: deps
+	tools/check-layers.py
 
 clean:
 	rm -rf build build-asan build-fuzz

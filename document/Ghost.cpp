@@ -50,8 +50,8 @@ struct SearchFrame {
 }  // namespace
 
 Ghost::Ghost()
-    : original(this, originalName, false, false, true, true),
-      resolved(this, noName, false, false, false, false) {
+    : original(this, originalName, SlotFlags::Named | SlotFlags::Listed),
+      resolved(this, noName, SlotFlags::None) {
     Rebuild();
 }
 
@@ -125,7 +125,7 @@ void Ghost::Rebuild() {
     }
 
     ClearSlotLists();
-    AddSlot(&original, false, true, true);
+    AddSlot(&original, SlotFlags::Named | SlotFlags::Listed);
 
     std::set<NodePtr> newCopies;
     CopyMap newCopyOf;
@@ -176,7 +176,7 @@ void Ghost::BindCopySlots(const Node& node, Node& copy, const NodeMap& made) {
         Slot& source = *from[i];
         Slot& target = *to[i];
         if (source.GetGhost()) {
-            AddSlot(&target, true, true, true);
+            AddSlot(&target, kInputSlot);
             // A kept copy still sharing the original's default returns to its own.
             if (source.IsDefault() && target.GetDirectNode() == source.GetDirectNode()) {
                 target.DisconnectAll(true);
@@ -206,7 +206,7 @@ void Ghost::ReportUncopyable(const NodePtr& node) {
         return;
     }
     reported.push_back(node);
-    Log(LogLevel::Error, u"[Ghost::Rebuild():184]: ",
+    Log(LogLevel::Error, LOG_PREFIX,
         "Cannot copy \"%s\" on the way to an exposed slot: a ghost cannot be copied; the node "
         "itself is used in place of its copy.",
         DescribeNode(*node).c_str());

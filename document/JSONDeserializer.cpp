@@ -42,8 +42,8 @@ private:
 };
 
 void ReportParseError(rapidjson::ParseErrorCode code, size_t offset) {
-    Log(LogLevel::Error, u"[JSONDeserializer::Parse():44]: ",
-        "Cannot parse the document: %s (at byte %zu).", rapidjson::GetParseError_En(code), offset);
+    Log(LogLevel::Error, LOG_PREFIX, "Cannot parse the document: %s (at byte %zu).",
+        rapidjson::GetParseError_En(code), offset);
 }
 
 // Sets the slot's default when it is a value slot of type N; false when it is not one.
@@ -123,7 +123,7 @@ bool JSONDeserializer::Parse(const std::string& text, rapidjson::Document& tree)
     rapidjson::StringStream stream(text.c_str());
     const rapidjson::ParseResult checked = reader.Parse(stream, limit);
     if (limit.TooDeep()) {
-        Log(LogLevel::Error, u"[JSONDeserializer::Parse():118]: ",
+        Log(LogLevel::Error, LOG_PREFIX,
             "The document nests deeper than %d levels (at byte %zu); it is not loaded.", kMaxDepth,
             checked.Offset());
         return false;
@@ -142,18 +142,16 @@ bool JSONDeserializer::Parse(const std::string& text, rapidjson::Document& tree)
 
 const Value* JSONDeserializer::FindNodesArray(const rapidjson::Document& tree) {
     if (!tree.IsObject()) {
-        Log(LogLevel::Error, u"[JSONDeserializer::FindNodesArray():137]: ",
-            "The document's root is not an object; it is not loaded.");
+        Log(LogLevel::Error, LOG_PREFIX, "The document's root is not an object; it is not loaded.");
         return nullptr;
     }
     const Value* nodes = JSONReader::Find(tree, "nodes");
     if (nodes == nullptr) {
-        Log(LogLevel::Error, u"[JSONDeserializer::FindNodesArray():143]: ",
-            "The document has no \"nodes\"; it is not loaded.");
+        Log(LogLevel::Error, LOG_PREFIX, "The document has no \"nodes\"; it is not loaded.");
         return nullptr;
     }
     if (!nodes->IsArray()) {
-        Log(LogLevel::Error, u"[JSONDeserializer::FindNodesArray():148]: ",
+        Log(LogLevel::Error, LOG_PREFIX,
             "The document's \"nodes\" is not an array; it is not loaded.");
         return nullptr;
     }
@@ -163,8 +161,7 @@ const Value* JSONDeserializer::FindNodesArray(const rapidjson::Document& tree) {
 bool JSONDeserializer::CreateNode(JSONReader& entry) {
     const Value& object = entry.GetEntry();
     if (!object.IsObject()) {
-        entry.ReportError(u"[JSONDeserializer::CreateNode():158]: ",
-                          "the entry is not an object; skipped.");
+        entry.ReportError(LOG_PREFIX, "the entry is not an object; skipped.");
         return false;
     }
     int32_t id = 0;
@@ -195,8 +192,7 @@ NodePtr JSONDeserializer::MakeNode(const JSONReader& entry, const std::string& c
     }
     const NodeClass* nodeClass = GetRegistry().FindByName(className);
     if (nodeClass == nullptr) {
-        entry.ReportError(u"[JSONDeserializer::MakeNode():190]: ",
-                          "unknown node class \"%s\"; skipped.", className.c_str());
+        entry.ReportError(LOG_PREFIX, "unknown node class \"%s\"; skipped.", className.c_str());
         return nullptr;
     }
     return nodeClass->Create();
@@ -307,8 +303,7 @@ void JSONDeserializer::ConnectId(const JSONReader& entry, Node& node, const std:
     }
     const NodePtr connected = FindNode(target);
     if (!connected) {
-        entry.ReportError(u"[JSONDeserializer::ConnectId():302]: ",
-                          "\"%s\" names id %d, which no entry defines; not connected.",
+        entry.ReportError(LOG_PREFIX, "\"%s\" names id %d, which no entry defines; not connected.",
                           path.c_str(), target);
         return;
     }

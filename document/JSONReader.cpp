@@ -23,7 +23,7 @@ const JSONReader::Value* JSONReader::Require(const Value& object, const std::str
     if (const Value* member = Find(object, key)) {
         return member;
     }
-    ReportError(u"[JSONReader::Require():26]: ", "\"%s\" is missing.", JoinPath(path, key).c_str());
+    ReportError(LOG_PREFIX, "\"%s\" is missing.", JoinPath(path, key).c_str());
     return nullptr;
 }
 
@@ -31,7 +31,7 @@ bool JSONReader::IsObject(const Value& value, const std::string& path) const {
     if (value.IsObject()) {
         return true;
     }
-    ReportError(u"[JSONReader::IsObject():34]: ", "\"%s\" is not an object.", path.c_str());
+    ReportError(LOG_PREFIX, "\"%s\" is not an object.", path.c_str());
     return false;
 }
 
@@ -39,7 +39,7 @@ bool JSONReader::IsArray(const Value& value, const std::string& path) const {
     if (value.IsArray()) {
         return true;
     }
-    ReportError(u"[JSONReader::IsArray():42]: ", "\"%s\" is not an array.", path.c_str());
+    ReportError(LOG_PREFIX, "\"%s\" is not an array.", path.c_str());
     return false;
 }
 
@@ -49,17 +49,16 @@ bool JSONReader::ToInt(const Value& value, const std::string& path, int32_t& out
         return true;
     }
     if (value.IsInt64() || value.IsUint64()) {
-        ReportError(u"[JSONReader::ToInt():52]: ", "\"%s\" is outside the signed 32-bit range.",
-                    path.c_str());
+        ReportError(LOG_PREFIX, "\"%s\" is outside the signed 32-bit range.", path.c_str());
     } else {
-        ReportError(u"[JSONReader::ToInt():55]: ", "\"%s\" is not an integer.", path.c_str());
+        ReportError(LOG_PREFIX, "\"%s\" is not an integer.", path.c_str());
     }
     return false;
 }
 
 bool JSONReader::ToFloat(const Value& value, const std::string& path, float& out) const {
     if (!value.IsNumber()) {
-        ReportError(u"[JSONReader::ToFloat():62]: ", "\"%s\" is not a number.", path.c_str());
+        ReportError(LOG_PREFIX, "\"%s\" is not a number.", path.c_str());
         return false;
     }
     // The conversion rounds to nearest: up to half a unit in the last place above the largest
@@ -68,8 +67,7 @@ bool JSONReader::ToFloat(const Value& value, const std::string& path, float& out
     constexpr double kOverflow = static_cast<double>(FLT_MAX) + 0x1p103;
     const double number = value.GetDouble();
     if (!(std::fabs(number) < kOverflow)) {
-        ReportError(u"[JSONReader::ToFloat():67]: ",
-                    "\"%s\" is outside the range of a 32-bit float.", path.c_str());
+        ReportError(LOG_PREFIX, "\"%s\" is outside the range of a 32-bit float.", path.c_str());
         return false;
     }
     out = static_cast<float>(number);
@@ -78,7 +76,7 @@ bool JSONReader::ToFloat(const Value& value, const std::string& path, float& out
 
 bool JSONReader::ToBool(const Value& value, const std::string& path, bool& out) const {
     if (!value.IsBool()) {
-        ReportError(u"[JSONReader::ToBool():77]: ", "\"%s\" is not a boolean.", path.c_str());
+        ReportError(LOG_PREFIX, "\"%s\" is not a boolean.", path.c_str());
         return false;
     }
     out = value.GetBool();
@@ -87,7 +85,7 @@ bool JSONReader::ToBool(const Value& value, const std::string& path, bool& out) 
 
 bool JSONReader::ToString(const Value& value, const std::string& path, std::string& out) const {
     if (!value.IsString()) {
-        ReportError(u"[JSONReader::ToString():86]: ", "\"%s\" is not a string.", path.c_str());
+        ReportError(LOG_PREFIX, "\"%s\" is not a string.", path.c_str());
         return false;
     }
     out = StringOf(value);

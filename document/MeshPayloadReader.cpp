@@ -6,10 +6,11 @@
 
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
-#include "render/GpuMesh.h"
-#include "render/ResourceCache.h"
+#include "player/Logger.h"
 #include "render/StaticMeshNode.h"
-#include "render/VertexFormat.h"
+#include "render/gl/GpuMesh.h"
+#include "render/gl/ResourceCache.h"
+#include "render/gl/VertexFormat.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ bool ReadCount(const JSONReader& entry, const char* key, int32_t& out) {
         return false;
     }
     if (out < 0) {
-        entry.ReportError(u"[DeserializeMeshNode():31]: ",
-                          "\"%s\" is %d, a negative count; the mesh is not made.", key, out);
+        entry.ReportError(LOG_PREFIX, "\"%s\" is %d, a negative count; the mesh is not made.", key,
+                          out);
         return false;
     }
     return true;
@@ -43,7 +44,7 @@ int32_t FitVertices(const JSONReader& entry, const MeshData& mesh, size_t number
         return mesh.vertexCount;
     }
     if (perVertex == 0) {
-        entry.ReportError(u"[DeserializeMeshNode():46]: ",
+        entry.ReportError(LOG_PREFIX,
                           "\"vertices\" holds %zu numbers where format %d has none; they are "
                           "ignored.",
                           numbers, mesh.format);
@@ -51,7 +52,7 @@ int32_t FitVertices(const JSONReader& entry, const MeshData& mesh, size_t number
     }
     const auto fitting =
         static_cast<int32_t>(std::min<int64_t>(mesh.vertexCount, numbers / perVertex));
-    entry.ReportError(u"[DeserializeMeshNode():54]: ",
+    entry.ReportError(LOG_PREFIX,
                       "\"vertices\" holds %zu numbers where %d vertices of format %d need %lld; "
                       "%d vertices are used.",
                       numbers, mesh.vertexCount, mesh.format, static_cast<long long>(expected),
@@ -81,7 +82,7 @@ bool ReadVertices(const JSONReader& entry, MeshData& mesh) {
 bool ReadIndex(const JSONReader& entry, const Value& value, size_t k, int32_t vertexCount,
                uint32_t& out) {
     if (!value.IsUint()) {
-        entry.ReportError(u"[DeserializeMeshNode():84]: ",
+        entry.ReportError(LOG_PREFIX,
                           "\"indices/%zu\" is not an integer from 0 to 4294967295; the mesh is "
                           "not made.",
                           k);
@@ -89,7 +90,7 @@ bool ReadIndex(const JSONReader& entry, const Value& value, size_t k, int32_t ve
     }
     out = value.GetUint();
     if (out >= static_cast<uint32_t>(vertexCount)) {
-        entry.ReportError(u"[DeserializeMeshNode():92]: ",
+        entry.ReportError(LOG_PREFIX,
                           "\"indices/%zu\" is %u, past the last of the %d vertices; the mesh is "
                           "not made.",
                           k, out, vertexCount);
@@ -110,7 +111,7 @@ bool ReadIndices(const JSONReader& entry, MeshData& mesh) {
     }
     if (array->Size() != static_cast<rapidjson::SizeType>(count)) {
         const auto fitting = static_cast<int32_t>(std::min<int64_t>(count, array->Size()));
-        entry.ReportError(u"[DeserializeMeshNode():113]: ",
+        entry.ReportError(LOG_PREFIX,
                           "\"indices\" holds %u indices where \"indexcount\" is %d; %d are used.",
                           array->Size(), count, fitting);
         count = fitting;
@@ -154,10 +155,9 @@ void DeserializeMeshNode(JSONDeserializer&, const JSONReader& entry, StaticMeshN
     if (!ReadMesh(entry, data)) {
         return;
     }
-    ResourceCache* cache = ResourceCache::Get();
+    ResourceCache* cache = ResourceCache::TryGet();
     if (cache == nullptr) {
-        entry.ReportError(u"[DeserializeMeshNode():159]: ",
-                          "no OpenGL resources to make the mesh with; it is not made.");
+        entry.ReportError(LOG_PREFIX, "no OpenGL resources to make the mesh with; it is not made.");
         return;
     }
     node.SetMesh(MakeMesh(*cache, data));

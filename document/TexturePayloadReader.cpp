@@ -12,8 +12,8 @@
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
 #include "player/Logger.h"
-#include "render/OpenGLAPI.h"
-#include "render/ResourceCache.h"
+#include "render/gl/OpenGLAPI.h"
+#include "render/gl/ResourceCache.h"
 
 const EnumMapper<char> textureFormats[] = {
     {"RGBA8", 0}, {"RGBA16", 1}, {"RGBA16F", 2}, {"RGBA32F", 3}, {nullptr, -1},
@@ -49,16 +49,15 @@ TextureFormat FindFormat(const std::string& type) {
 // signed 32-bit count.
 int64_t PixelBytes(const JSONReader& entry, const TextureEntry& texture, TextureFormat format) {
     if (texture.width <= 0 || texture.height <= 0) {
-        entry.ReportError(u"[DeserializeTextureNode():52]: ",
-                          "the texture is %d x %d pixels; it is not made.", texture.width,
-                          texture.height);
+        entry.ReportError(LOG_PREFIX, "the texture is %d x %d pixels; it is not made.",
+                          texture.width, texture.height);
         return -1;
     }
     const int64_t pixels = int64_t{texture.width} * texture.height;
     const int64_t bytes = pixels * BytesPerPixel(format);
     if (pixels > std::numeric_limits<int32_t>::max() ||
         bytes > std::numeric_limits<int32_t>::max()) {
-        entry.ReportError(u"[DeserializeTextureNode():61]: ",
+        entry.ReportError(LOG_PREFIX,
                           "a texture of %d x %d pixels of type %s is too large; it is not made.",
                           texture.width, texture.height, texture.type.c_str());
         return -1;
@@ -68,13 +67,13 @@ int64_t PixelBytes(const JSONReader& entry, const TextureEntry& texture, Texture
 
 void ReportShortData(const JSONReader& entry, const DecodedBase64& data, int64_t needed) {
     if (data.foreignCharacter) {
-        entry.ReportError(u"[DeserializeTextureNode():71]: ",
+        entry.ReportError(LOG_PREFIX,
                           "\"base64\" has a character outside the base64 alphabet at offset %zu; "
                           "decoding stopped there after %zu of the %lld bytes of the pixels; the "
                           "rest is zero.",
                           data.stop, data.bytes.size(), static_cast<long long>(needed));
     } else {
-        entry.ReportError(u"[DeserializeTextureNode():77]: ",
+        entry.ReportError(LOG_PREFIX,
                           "\"base64\" holds %zu of the %lld bytes of the pixels; the rest is zero.",
                           data.bytes.size(), static_cast<long long>(needed));
     }
@@ -83,12 +82,12 @@ void ReportShortData(const JSONReader& entry, const DecodedBase64& data, int64_t
 // False, reported, when the driver cannot take a texture of this size. Without OpenGL there is
 // no limit to check.
 bool FitsDriver(const JSONReader& entry, const TextureEntry& texture) {
-    const OpenGLAPI* gl = OpenGLAPI::Get();
+    const OpenGLAPI* gl = OpenGLAPI::TryGet();
     const int32_t limit = gl != nullptr ? gl->GetMaxTextureSize() : texture.width;
     if (texture.width <= limit && texture.height <= limit) {
         return true;
     }
-    entry.ReportError(u"[DeserializeTextureNode():91]: ",
+    entry.ReportError(LOG_PREFIX,
                       "the texture is %d x %d pixels, beyond the %d the driver takes; it is not "
                       "made.",
                       texture.width, texture.height, limit);
@@ -116,16 +115,16 @@ void DeserializeTextureNode(JSONDeserializer&, const JSONReader& entry,
     if (static_cast<int64_t>(data.bytes.size()) < needed) {
         ReportShortData(entry, data, needed);
     }
-    ResourceCache* cache = ResourceCache::Get();
+    ResourceCache* cache = ResourceCache::TryGet();
     if (cache == nullptr) {
-        entry.ReportError(u"[DeserializeTextureNode():121]: ",
+        entry.ReportError(LOG_PREFIX,
                           "no OpenGL resources to make the texture with; it is not made.");
         return;
     }
     const auto size = static_cast<size_t>(needed);
     std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[size]());
     if (!pixels) {
-        entry.ReportError(u"[DeserializeTextureNode():128]: ",
+        entry.ReportError(LOG_PREFIX,
                           "no memory for the %zu bytes of the pixels; the texture is not made.",
                           size);
         return;

@@ -9,11 +9,7 @@ const SlotName graphsName = MakeSlotName("graphs");
 const SlotName movieName = MakeSlotName("movie");
 const SlotName propertiesName = MakeSlotName("properties");
 
-class NodeClass_Document final : public RegisteredNodeClass<Document> {
-public:
-    NodeClass_Document() : RegisteredNodeClass("Document") {}
-};
-const NodeClass_Document documentClass;
+LUMO_NODE_CLASS(Document, "Document");
 
 // What a handed-out reference owns: the node and, weakly, the nodes loaded with it.
 struct LoadedDocument {
@@ -44,13 +40,9 @@ std::shared_ptr<Document> Document::HandOut(std::shared_ptr<Document> node,
 }
 
 Document::Document()
-    : graphs(this, graphsName, true, true, true, true),
-      movie(this, movieName, false, true, true, true),
-      properties(this, propertiesName, false, true, true, true) {}
-
-std::shared_ptr<MovieNode> Document::GetMovie() const {
-    return std::dynamic_pointer_cast<MovieNode>(movie.GetNode());
-}
+    : graphs(this, graphsName, kInputSlot | SlotFlags::Multi),
+      movie(this, movieName, kInputSlot),
+      properties(this, propertiesName, kInputSlot) {}
 
 const float* Document::GetTempo() const {
     auto node = std::dynamic_pointer_cast<PropertiesNode>(properties.GetNode());

@@ -7,7 +7,10 @@
 #include "graph/Node.h"
 #include "graph/PropertiesNode.h"
 #include "graph/TypedSlot.h"
-#include "timeline/MovieNode.h"
+
+// The movie belongs to the timeline, which builds on the graph; its slot is instantiated there.
+class MovieNode;
+extern template class TypedSlot<MovieNode>;
 
 // The top of a loaded document. It owns everything reachable through its slots: its graphs, its
 // movie and its properties. Releasing the last reference to it releases the whole document.
@@ -34,7 +37,7 @@ public:
     TypedSlot<PropertiesNode>& Properties() { return properties; }
 
     // Null when the document has no movie.
-    std::shared_ptr<MovieNode> GetMovie() const;
+    std::shared_ptr<MovieNode> GetMovie() const { return movie.GetTyped(); }
     // The tempo in beats per minute: the properties' "BPM", or null without properties.
     const float* GetTempo() const;
 

@@ -125,7 +125,7 @@ private:
     }
 
     static void ReportCycle(const Node& node) {
-        Log(LogLevel::Error, u"[Evaluate():62]: ",
+        Log(LogLevel::Error, LOG_PREFIX,
             "Dependency cycle: node \"%s\" is already being evaluated; skipped.",
             DescribeNode(node).c_str());
     }

@@ -6,11 +6,7 @@ CallbackSet<float> frameCallbacks;
 
 namespace {
 
-class NodeClass_GlobalTimeNode final : public RegisteredNodeClass<GlobalTimeNode> {
-public:
-    NodeClass_GlobalTimeNode() : RegisteredNodeClass("Global Time") {}
-};
-const NodeClass_GlobalTimeNode globalTimeClass;
+LUMO_NODE_CLASS(GlobalTimeNode, "Global Time");
 
 }  // namespace
 

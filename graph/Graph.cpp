@@ -6,15 +6,11 @@ namespace {
 
 const SlotName nodesName = MakeSlotName("nodes");
 
-class NodeClass_Graph final : public RegisteredNodeClass<Graph> {
-public:
-    NodeClass_Graph() : RegisteredNodeClass("Graph") {}
-};
-const NodeClass_Graph graphClass;
+LUMO_NODE_CLASS(Graph, "Graph");
 
 }  // namespace
 
-Graph::Graph() : nodes(this, nodesName, true, true, true, true) {}
+Graph::Graph() : nodes(this, nodesName, kInputSlot | SlotFlags::Multi) {}
 
 void Graph::OnMessage(const NodeMessage& message) {
     // A document hears of its graphs' new names. Connection changes would go to observers, and

@@ -4,7 +4,7 @@
 
 #include "graph/Node.h"
 
-MessageQueue& GetMessageQueue() {
+MessageQueue& MessageQueue::Get() {
     static MessageQueue queue;
     return queue;
 }

@@ -23,6 +23,9 @@
 // upstream changed (a ghost rebuilding an unchanged upstream connects nothing anew).
 class MessageQueue {
 public:
+    // The queue lives from static start-up to exit, so it is always there.
+    static MessageQueue& Get();
+
     void Post(NodeMessage message);
 
     bool IsBusy() const { return busy; }
@@ -45,5 +48,3 @@ private:
     uint64_t generation = 1;  // nodes start with every mark at 0: nothing passed on yet
     bool busy = false;
 };
-
-MessageQueue& GetMessageQueue();

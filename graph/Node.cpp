@@ -29,14 +29,14 @@ void Node::SetTag(uint64_t value) {
     NotifyDependants(MessageType::NameChanged);
 }
 
-void Node::AddSlot(Slot* slot, bool dependency, bool named, bool listed) {
-    if (dependency) {
+void Node::AddSlot(Slot* slot, SlotFlags flags) {
+    if (HasFlags(flags, SlotFlags::Dependency)) {
         dependencySlots.push_back(slot);
     }
-    if (listed) {
+    if (HasFlags(flags, SlotFlags::Listed)) {
         listedSlots.push_back(slot);
     }
-    if (named) {
+    if (HasFlags(flags, SlotFlags::Named)) {
         const std::string* key = slot->GetNameObject().get();
         auto entry = std::find_if(namedSlots.begin(), namedSlots.end(),
                                   [key](const auto& named) { return named.first == key; });
@@ -76,11 +76,11 @@ void Node::PostMessage(MessageType type, Slot* slot, const NodePtr& sender) {
     if (!self) {
         return;  // still being constructed, or already being destroyed
     }
-    GetMessageQueue().Post(NodeMessage{sender, std::move(self), slot, type});
+    MessageQueue::Get().Post(NodeMessage{sender, std::move(self), slot, type});
 }
 
 bool Node::MayPassOn(MessageType type) {
-    MessageQueue& queue = GetMessageQueue();
+    MessageQueue& queue = MessageQueue::Get();
     if (queue.Handling() != this) {
         queue.OpenGeneration();
         return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graph/NodeMessage.h"
+#include "graph/SlotFlags.h"
 #include "graph/ValueType.h"
 
 class Slot;
@@ -52,8 +53,9 @@ public:
     bool IsReady() const { return ready; }
     bool IsClean() const { return clean; }
 
-    // Slot registration, called by the Slot constructor.
-    void AddSlot(Slot* slot, bool dependency, bool named, bool listed);
+    // Slot registration, called by the Slot constructor: Dependency, Named and Listed put the
+    // slot in the lists of that role (Multi is the slot's own business).
+    void AddSlot(Slot* slot, SlotFlags flags);
     // Forgets the registered slots without touching them; for nodes that rebuild their slot set.
     void ClearSlotLists();
     // The first named slot whose name equals `text`, in registration order; null when none.

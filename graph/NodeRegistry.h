@@ -39,9 +39,8 @@ private:
 
 NodeRegistry& GetRegistry();
 
-// Base of the descriptors: registers itself under its name and under T.
-//     class NodeClass_Graph final : public RegisteredNodeClass<Graph> { ... };
-//     const NodeClass_Graph graphClass;
+// Base of the descriptors: registers itself under its name and under T. Descriptors are made
+// with LUMO_NODE_CLASS.
 template <class T>
 class RegisteredNodeClass : public NodeClass {
 public:
@@ -51,6 +50,21 @@ public:
 
     NodePtr Create() const override { return std::make_shared<T>(); }
 };
+
+// Defines, in the class's own .cpp, the descriptor type NodeClass_<Name> that makes `Type`
+// under the display name, and its one static instance, which registers it during static
+// start-up:
+//     namespace {
+//     LUMO_NODE_CLASS(MaddNode, "MAdd");
+//     LUMO_NODE_CLASS_AS(FloatNode, StaticValueNode<ValueType::Float>, "Float");
+//     }  // namespace
+#define LUMO_NODE_CLASS_AS(Name, Type, displayName)                   \
+    class NodeClass_##Name final : public RegisteredNodeClass<Type> { \
+    public:                                                           \
+        NodeClass_##Name() : RegisteredNodeClass(displayName) {}      \
+    };                                                                \
+    const NodeClass_##Name nodeClass##Name
+#define LUMO_NODE_CLASS(Type, displayName) LUMO_NODE_CLASS_AS(Type, Type, displayName)
 
 // For log lines: the node's name, or its class's display name when it has none.
 std::string DescribeNode(const Node& node);

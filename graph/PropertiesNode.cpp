@@ -6,14 +6,10 @@ namespace {
 
 const SlotName bpmName = MakeSlotName("BPM");
 
-class NodeClass_PropertiesNode final : public RegisteredNodeClass<PropertiesNode> {
-public:
-    NodeClass_PropertiesNode() : RegisteredNodeClass("Properties") {}
-};
-const NodeClass_PropertiesNode propertiesClass;
+LUMO_NODE_CLASS(PropertiesNode, "Properties");
 
 }  // namespace
 
-PropertiesNode::PropertiesNode() : bpm(this, bpmName, false, true, true, 60.0f, 160.0f) {
+PropertiesNode::PropertiesNode() : bpm(this, bpmName, kInputSlot, ValueRange{60.0f, 160.0f}) {
     bpm.GetDefault()->SetValue(135.0f);
 }

@@ -4,10 +4,6 @@
 
 namespace {
 
-class NodeClass_SceneTimeNode final : public RegisteredNodeClass<SceneTimeNode> {
-public:
-    NodeClass_SceneTimeNode() : RegisteredNodeClass("Scene Time") {}
-};
-const NodeClass_SceneTimeNode sceneTimeClass;
+LUMO_NODE_CLASS(SceneTimeNode, "Scene Time");
 
 }  // namespace

@@ -28,9 +28,9 @@ void Release(NodePtr node) {
 
 }  // namespace
 
-Slot::Slot(Node* owner, SlotName name, bool multi, bool dependency, bool named, bool listed)
-    : multi(multi), owner(owner), name(std::move(name)) {
-    owner->AddSlot(this, dependency, named, listed);
+Slot::Slot(Node* owner, SlotName name, SlotFlags flags)
+    : multi(HasFlags(flags, SlotFlags::Multi)), owner(owner), name(std::move(name)) {
+    owner->AddSlot(this, flags);
 }
 
 Slot::~Slot() {

@@ -13,10 +13,8 @@
 // changes the held nodes posts SlotConnectionChanged to the owner.
 class Slot {
 public:
-    // Registers the slot with `owner` (Node::AddSlot). `dependency`: Evaluate brings the held
-    // nodes up to date before the owner's Operate. `named`: documents address it by name.
-    // `listed`: traversals that list a document's nodes follow it.
-    Slot(Node* owner, SlotName name, bool multi, bool dependency, bool named, bool listed);
+    // Registers the slot with `owner` (Node::AddSlot) under its roles.
+    Slot(Node* owner, SlotName name, SlotFlags flags);
     Slot(const Slot&) = delete;
     Slot& operator=(const Slot&) = delete;
     // Lets go of every held node without sending a message.

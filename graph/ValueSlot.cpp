@@ -3,17 +3,15 @@
 namespace {
 
 template <ValueType N>
-std::unique_ptr<Slot> MakeValueSlot(Node* owner, SlotName name, bool multi, bool dependency,
-                                    bool named, float minimum, float maximum) {
-    return std::make_unique<ValueSlot<N>>(owner, std::move(name), multi, dependency, named, minimum,
-                                          maximum);
+std::unique_ptr<Slot> MakeValueSlot(Node* owner, SlotName name, SlotFlags flags, ValueRange range) {
+    return std::make_unique<ValueSlot<N>>(owner, std::move(name), flags, range);
 }
 
 }  // namespace
 
-std::unique_ptr<Slot> CreateValueSlot(ValueType type, Node* owner, SlotName name, bool multi,
-                                      bool dependency, bool named, float minimum, float maximum) {
-    using Factory = std::unique_ptr<Slot> (*)(Node*, SlotName, bool, bool, bool, float, float);
+std::unique_ptr<Slot> CreateValueSlot(ValueType type, Node* owner, SlotName name, SlotFlags flags,
+                                      ValueRange range) {
+    using Factory = std::unique_ptr<Slot> (*)(Node*, SlotName, SlotFlags, ValueRange);
     static const Factory factories[kValueTypeCount] = {
         MakeValueSlot<ValueType::Float>,  MakeValueSlot<ValueType::Vec2>,
         MakeValueSlot<ValueType::Vec3>,   MakeValueSlot<ValueType::Vec4>,
@@ -24,5 +22,5 @@ std::unique_ptr<Slot> CreateValueSlot(ValueType type, Node* owner, SlotName name
     if (index < 0 || index >= kValueTypeCount) {
         return nullptr;
     }
-    return factories[index](owner, std::move(name), multi, dependency, named, minimum, maximum);
+    return factories[index](owner, std::move(name), flags, range);
 }

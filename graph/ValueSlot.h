@@ -5,20 +5,24 @@
 #include "graph/TypedSlot.h"
 #include "graph/ValueNode.h"
 
+// The range a value slot declares for its value: stored for editors, never enforced.
+struct ValueRange {
+    float minimum = 0.0f;
+    float maximum = 1.0f;
+};
+
 // A single slot that is never empty: it holds an accepted value node or its own default node.
 template <ValueType N>
 class ValueSlot : public TypedSlot<ValueNode<N>> {
 public:
     using Type = ValueOf<N>;
 
-    // Every value slot is listed. The default is joined last; the post it makes is dropped
-    // while the owner is still being constructed.
-    ValueSlot(Node* owner, SlotName name, bool multi, bool dependency, bool named, float minimum,
-              float maximum)
-        : TypedSlot<ValueNode<N>>(owner, std::move(name), multi, dependency, named, true),
+    // Every value slot is listed, whatever `flags` says. The default is joined last; the post it
+    // makes is dropped while the owner is still being constructed.
+    ValueSlot(Node* owner, SlotName name, SlotFlags flags, ValueRange range = {})
+        : TypedSlot<ValueNode<N>>(owner, std::move(name), flags | SlotFlags::Listed),
           defaultNode(std::make_shared<StaticValueNode<N>>()),
-          minimum(minimum),
-          maximum(maximum) {
+          range(range) {
         this->Hold(defaultNode);
         this->PostToOwner(defaultNode);
     }
@@ -34,8 +38,8 @@ public:
     }
 
     const std::shared_ptr<StaticValueNode<N>>& GetDefault() const { return defaultNode; }
-    float GetMinimum() const { return minimum; }
-    float GetMaximum() const { return maximum; }
+    float GetMinimum() const { return range.minimum; }
+    float GetMaximum() const { return range.maximum; }
 
     bool Connect(const NodePtr& node) override {
         if (node == this->GetDirectNode()) {
@@ -77,10 +81,9 @@ public:
 
 private:
     std::shared_ptr<StaticValueNode<N>> defaultNode;
-    float minimum;  // stored, never enforced
-    float maximum;
+    ValueRange range;
 };
 
 // A value slot of a type chosen at run time; null for a type outside 0 to 7.
-std::unique_ptr<Slot> CreateValueSlot(ValueType type, Node* owner, SlotName name, bool multi,
-                                      bool dependency, bool named, float minimum, float maximum);
+std::unique_ptr<Slot> CreateValueSlot(ValueType type, Node* owner, SlotName name, SlotFlags flags,
+                                      ValueRange range = {});

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "render/Matrix.h"
-#include "render/Vector.h"
+#include "render/math/Matrix.h"
+#include "render/math/Vector.h"
 
 struct TextureResource;
 
@@ -22,6 +22,22 @@ enum class ValueType : int32_t {
 };
 
 constexpr int kValueTypeCount = 8;  // the types a value node can carry: 0 to 7
+
+// A value of 32-bit floats as the uniform block and vertex buffers hold it, tightly packed.
+struct FloatLayout {
+    int32_t components;  // floats
+    int32_t bytes;
+};
+
+// Float to Vec4: 1 to 4 floats; Matrix: 16, four 16-byte columns. Every other type, and a number
+// outside the enumeration, is no value of floats: 0 and 0.
+constexpr FloatLayout GetFloatLayout(ValueType type) {
+    constexpr FloatLayout kLayouts[kValueTypeCount] = {
+        {1, 4}, {2, 8}, {3, 12}, {4, 16}, {0, 0}, {16, 64}, {0, 0}, {0, 0},
+    };
+    const auto index = static_cast<int32_t>(type);
+    return index >= 0 && index < kValueTypeCount ? kLayouts[index] : FloatLayout{0, 0};
+}
 
 // The C++ type of each value and the change test of SetValue: floats compare component by
 // component and NaN always differs, strings by bytes, textures by reference.
@@ -89,3 +105,10 @@ struct ValueTraits<ValueType::Texture> {
 
 template <ValueType N>
 using ValueOf = typename ValueTraits<N>::Type;
+
+static_assert(GetFloatLayout(ValueType::Float).bytes == sizeof(ValueOf<ValueType::Float>) &&
+                  GetFloatLayout(ValueType::Vec2).bytes == sizeof(ValueOf<ValueType::Vec2>) &&
+                  GetFloatLayout(ValueType::Vec3).bytes == sizeof(ValueOf<ValueType::Vec3>) &&
+                  GetFloatLayout(ValueType::Vec4).bytes == sizeof(ValueOf<ValueType::Vec4>) &&
+                  GetFloatLayout(ValueType::Matrix).bytes == sizeof(ValueOf<ValueType::Matrix>),
+              "values are copied as their bytes into buffers laid out by the table");

@@ -17,24 +17,20 @@ const SlotName beatSpikeEasingName = MakeSlotName("Beat spike easing");
 const SlotName quantizerFreqName = MakeSlotName("Quantizer freq");
 const SlotName timeName = MakeSlotName("Time");
 
-class NodeClass_FloatSplineNode final : public RegisteredNodeClass<FloatSplineNode> {
-public:
-    NodeClass_FloatSplineNode() : RegisteredNodeClass("Float Spline") {}
-};
-const NodeClass_FloatSplineNode floatSplineClass;
+LUMO_NODE_CLASS(FloatSplineNode, "Float Spline");
 
 }  // namespace
 
 FloatSplineNode::FloatSplineNode()
-    : noiseEnabled(this, noiseEnabledName, false, true, true, 0.0f, 1.0f),
-      noiseVelocity(this, noiseVelocityName, false, true, true, 0.0f, 30.0f),
-      beatSpikeEnabled(this, beatSpikeEnabledName, false, true, true, 0.0f, 1.0f),
-      beatSpikeLength(this, beatSpikeLengthName, false, true, true, 0.0f, 1.0f),
-      beatSpikeEasing(this, beatSpikeEasingName, false, true, true, 0.0f, 1.0f),
-      quantizerFreq(this, quantizerFreqName, false, true, true, 0.0f, 1.0f),
+    : noiseEnabled(this, noiseEnabledName, kInputSlot),
+      noiseVelocity(this, noiseVelocityName, kInputSlot, ValueRange{0.0f, 30.0f}),
+      beatSpikeEnabled(this, beatSpikeEnabledName, kInputSlot),
+      beatSpikeLength(this, beatSpikeLengthName, kInputSlot),
+      beatSpikeEasing(this, beatSpikeEasingName, kInputSlot),
+      quantizerFreq(this, quantizerFreqName, kInputSlot),
       sceneTime(std::make_shared<SceneTimeNode>()),
       // Listed only, so that the scene finds the time node through it.
-      time(this, timeName, false, false, false, 0.0f, 1.0f) {
+      time(this, timeName, SlotFlags::None) {
     time.Connect(sceneTime);
     noiseVelocity.GetDefault()->SetValue(20.0f);
     beatSpikeLength.GetDefault()->SetValue(0.5f);

@@ -6,15 +6,11 @@ namespace {
 
 const SlotName xName = MakeSlotName("X");
 
-class NodeClass_FloatToFloatNode final : public RegisteredNodeClass<FloatToFloatNode> {
-public:
-    NodeClass_FloatToFloatNode() : RegisteredNodeClass("Float To Float") {}
-};
-const NodeClass_FloatToFloatNode floatToFloatClass;
+LUMO_NODE_CLASS(FloatToFloatNode, "Float To Float");
 
 }  // namespace
 
-FloatToFloatNode::FloatToFloatNode() : x(this, xName, false, true, true, 0.0f, 1.0f) {}
+FloatToFloatNode::FloatToFloatNode() : x(this, xName, kInputSlot) {}
 
 void FloatToFloatNode::Operate() {
     output = *x.Get();

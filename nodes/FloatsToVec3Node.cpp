@@ -8,18 +8,12 @@ const SlotName xName = MakeSlotName("X");
 const SlotName yName = MakeSlotName("Y");
 const SlotName zName = MakeSlotName("Z");
 
-class NodeClass_FloatsToVec3Node final : public RegisteredNodeClass<FloatsToVec3Node> {
-public:
-    NodeClass_FloatsToVec3Node() : RegisteredNodeClass("Floats To Vec3") {}
-};
-const NodeClass_FloatsToVec3Node floatsToVec3Class;
+LUMO_NODE_CLASS(FloatsToVec3Node, "Floats To Vec3");
 
 }  // namespace
 
 FloatsToVec3Node::FloatsToVec3Node()
-    : x(this, xName, false, true, true, 0.0f, 1.0f),
-      y(this, yName, false, true, true, 0.0f, 1.0f),
-      z(this, zName, false, true, true, 0.0f, 1.0f) {}
+    : x(this, xName, kInputSlot), y(this, yName, kInputSlot), z(this, zName, kInputSlot) {}
 
 void FloatsToVec3Node::Operate() {
     output = Vec3{*x.Get(), *y.Get(), *z.Get()};

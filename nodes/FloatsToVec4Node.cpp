@@ -9,19 +9,15 @@ const SlotName yName = MakeSlotName("Y");
 const SlotName zName = MakeSlotName("Z");
 const SlotName wName = MakeSlotName("W");
 
-class NodeClass_FloatsToVec4Node final : public RegisteredNodeClass<FloatsToVec4Node> {
-public:
-    NodeClass_FloatsToVec4Node() : RegisteredNodeClass("Floats To Vec4") {}
-};
-const NodeClass_FloatsToVec4Node floatsToVec4Class;
+LUMO_NODE_CLASS(FloatsToVec4Node, "Floats To Vec4");
 
 }  // namespace
 
 FloatsToVec4Node::FloatsToVec4Node()
-    : x(this, xName, false, true, true, 0.0f, 1.0f),
-      y(this, yName, false, true, true, 0.0f, 1.0f),
-      z(this, zName, false, true, true, 0.0f, 1.0f),
-      w(this, wName, false, true, true, 0.0f, 1.0f) {}
+    : x(this, xName, kInputSlot),
+      y(this, yName, kInputSlot),
+      z(this, zName, kInputSlot),
+      w(this, wName, kInputSlot) {}
 
 void FloatsToVec4Node::Operate() {
     output = Vec4{*x.Get(), *y.Get(), *z.Get(), *w.Get()};

@@ -10,18 +10,12 @@ const SlotName aName = MakeSlotName("A");
 const SlotName bName = MakeSlotName("B");
 const SlotName cName = MakeSlotName("C");
 
-class NodeClass_MaddNode final : public RegisteredNodeClass<MaddNode> {
-public:
-    NodeClass_MaddNode() : RegisteredNodeClass("MAdd") {}
-};
-const NodeClass_MaddNode maddClass;
+LUMO_NODE_CLASS(MaddNode, "MAdd");
 
 }  // namespace
 
 MaddNode::MaddNode()
-    : a(this, aName, false, true, true, 0.0f, 1.0f),
-      b(this, bName, false, true, true, 0.0f, 1.0f),
-      c(this, cName, false, true, true, 0.0f, 1.0f) {
+    : a(this, aName, kInputSlot), b(this, bName, kInputSlot), c(this, cName, kInputSlot) {
     a.GetDefault()->SetValue(1.0f);
     b.GetDefault()->SetValue(1.0f);
     output = 1.0f;  // the value of the defaults, before the first evaluation

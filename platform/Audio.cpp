@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "player/LogPrefix.h"
 #include "player/Logger.h"
 #include "player/System.h"
 
@@ -80,13 +81,13 @@ bool Audio::Load(const std::string& path) {
     }
     const std::string reason = System::UnreadableReason(path);
     if (!reason.empty()) {
-        Log(LogLevel::Error, u"[Audio::Load():83]: ", "cannot play %s: %s", path.c_str(),
+        Log(LogLevel::Error, LOG_PREFIX, "cannot play %s: %s", path.c_str(),
             reason.c_str());
         return false;
     }
     music = Mix_LoadMUS(path.c_str());
     if (music == nullptr) {
-        Log(LogLevel::Error, u"[Audio::Load():89]: ", "cannot play %s: %s", path.c_str(),
+        Log(LogLevel::Error, LOG_PREFIX, "cannot play %s: %s", path.c_str(),
             Mix_GetError());
         return false;
     }
@@ -99,7 +100,7 @@ void Audio::Play() {
     }
     Mix_RewindMusic();
     if (Mix_PlayMusic(music, 0) != 0) {
-        Log(LogLevel::Error, u"[Audio::Play():102]: ", "cannot play the music: %s", Mix_GetError());
+        Log(LogLevel::Error, LOG_PREFIX, "cannot play the music: %s", Mix_GetError());
     }
 }
 

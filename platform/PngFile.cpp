@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "player/LogPrefix.h"
 #include "player/Logger.h"
 
 namespace {
@@ -49,20 +50,20 @@ private:
 bool WritePngFile(const std::string& path, int width, int height, int channels,
                   const uint8_t* pixels) {
     if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) || pixels == nullptr) {
-        Log(LogLevel::Error, u"[WritePngFile():52]: ", "cannot write %s: no %d x %d image",
+        Log(LogLevel::Error, LOG_PREFIX, "cannot write %s: no %d x %d image",
             path.c_str(), width, height);
         return false;
     }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
-        Log(LogLevel::Error, u"[WritePngFile():58]: ", "cannot write %s: %s", path.c_str(),
+        Log(LogLevel::Error, LOG_PREFIX, "cannot write %s: %s", path.c_str(),
             std::strerror(errno));
         return false;
     }
     const bool written = PngWriter(file).Write(width, height, channels, pixels);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        Log(LogLevel::Error, u"[WritePngFile():65]: ", "cannot write %s: %s", path.c_str(),
+        Log(LogLevel::Error, LOG_PREFIX, "cannot write %s: %s", path.c_str(),
             closed ? "the image could not be encoded" : std::strerror(errno));
         return false;
     }

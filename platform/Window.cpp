@@ -36,8 +36,7 @@ std::unique_ptr<Window> Window::Open(int width, int height, bool shown) {
 bool Window::Create(int requestedWidth, int requestedHeight, bool shown) {
     ChooseVideoDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log(LogLevel::Error, u"[Window::Open():39]: ", "Cannot start the video system: %s",
-            SDL_GetError());
+        Log(LogLevel::Error, LOG_PREFIX, "Cannot start the video system: %s", SDL_GetError());
         return false;
     }
     videoStarted = true;
@@ -59,14 +58,12 @@ bool Window::Create(int requestedWidth, int requestedHeight, bool shown) {
     window = SDL_CreateWindow("lumo-player", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               requestedWidth, requestedHeight, flags);
     if (window == nullptr) {
-        Log(LogLevel::Error, u"[Window::Open():62]: ", "Cannot create the window: %s",
-            SDL_GetError());
+        Log(LogLevel::Error, LOG_PREFIX, "Cannot create the window: %s", SDL_GetError());
         return false;
     }
     context = SDL_GL_CreateContext(window);  // also makes it current
     if (context == nullptr) {
-        Log(LogLevel::Error, u"[Window::Open():68]: ", "Cannot create the OpenGL context: %s",
-            SDL_GetError());
+        Log(LogLevel::Error, LOG_PREFIX, "Cannot create the OpenGL context: %s", SDL_GetError());
         return false;
     }
     SDL_GL_GetDrawableSize(window, &width, &height);
@@ -75,9 +72,9 @@ bool Window::Create(int requestedWidth, int requestedHeight, bool shown) {
 }
 
 void Window::LogContext() {
-    Log(LogLevel::Info, u"[Window::Open():78]: ", "OpenGL vendor: %s", GLText(GL_VENDOR));
-    Log(LogLevel::Info, u"[Window::Open():79]: ", "OpenGL renderer: %s", GLText(GL_RENDERER));
-    Log(LogLevel::Info, u"[Window::Open():80]: ", "OpenGL version: %s", GLText(GL_VERSION));
+    Log(LogLevel::Info, LOG_PREFIX, "OpenGL vendor: %s", GLText(GL_VENDOR));
+    Log(LogLevel::Info, LOG_PREFIX, "OpenGL renderer: %s", GLText(GL_RENDERER));
+    Log(LogLevel::Info, LOG_PREFIX, "OpenGL version: %s", GLText(GL_VERSION));
 }
 
 Window::~Window() {

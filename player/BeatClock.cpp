@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "player/LogPrefix.h"
 #include "player/Logger.h"
 
 BeatClock::BeatClock(float beatsPerMinute) : tempoFactor(beatsPerMinute / 60.0f) {}
@@ -15,7 +16,7 @@ float UsableTempo(float beatsPerMinute, const std::string& documentPath) {
     if (std::isfinite(beatsPerMinute) && beatsPerMinute > 0.0f) {
         return beatsPerMinute;
     }
-    Log(LogLevel::Error, u"[UsableTempo():18]: ", "%s: the tempo %g BPM cannot be played; using %g",
+    Log(LogLevel::Error, LOG_PREFIX, "%s: the tempo %g BPM cannot be played; using %g",
         documentPath.c_str(), static_cast<double>(beatsPerMinute),
         static_cast<double>(BeatClock::kDefaultTempo));
     return BeatClock::kDefaultTempo;

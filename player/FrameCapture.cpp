@@ -11,6 +11,7 @@
 
 #include "platform/PngFile.h"
 #include "platform/Window.h"
+#include "player/LogPrefix.h"
 #include "player/Logger.h"
 
 FrameCapture::FrameCapture(std::string folder, float beatsPerMinute, double framesPerSecond)
@@ -22,7 +23,7 @@ bool FrameCapture::MakeFolder(const std::string& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error || !std::filesystem::is_directory(folder, error)) {
-        Log(LogLevel::Error, u"[FrameCapture::MakeFolder():25]: ", "cannot write %s: %s",
+        Log(LogLevel::Error, LOG_PREFIX, "cannot write %s: %s",
             folder.c_str(), error ? error.message().c_str() : "not a folder");
         return false;
     }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "player/CallbackSet.h"
+#include "player/LogPrefix.h"
 
 enum class LogLevel : int32_t { Info = 0, Warning = 1, Error = 2 };
 
@@ -18,8 +19,9 @@ struct LogRecord {
 using LogSinkSet = CallbackSet<LogRecord>;
 extern LogSinkSet logSinks;
 
-// Each call site passes a fixed prefix "[Qualified::Function():line]: "; the prefix is part of
-// the message text. Lines longer than the 30000-unit buffers are cut.
+// Each call site passes a prefix "[Qualified::Function():line]: ", which is part of the message
+// text: a fixed literal where the text is the system's own, LOG_PREFIX everywhere else. Lines
+// longer than the 30000-unit buffers are cut.
 void Log(LogLevel level, const char16_t* prefix, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 

@@ -20,8 +20,8 @@
 #include "player/Stage.h"
 #include "player/StubScan.h"
 #include "player/System.h"
-#include "render/OpenGLAPI.h"
-#include "render/ResourceCache.h"
+#include "render/gl/OpenGLAPI.h"
+#include "render/gl/ResourceCache.h"
 #include "shaders/Pass.h"
 #include "shaders/StubLibrary.h"
 #include "timeline/MovieNode.h"
@@ -43,7 +43,7 @@ constexpr int kCheckedFrames = 4;  // at 0 and at each further quarter of the mo
 std::optional<std::string> ReadDocumentText(const std::string& path) {
     const std::string reason = System::UnreadableReason(path);
     if (!reason.empty()) {
-        Log(LogLevel::Error, u"[ReadDocumentText():46]: ", "cannot read %s: %s", path.c_str(),
+        Log(LogLevel::Error, LOG_PREFIX, "cannot read %s: %s", path.c_str(),
             reason.c_str());
         return std::nullopt;
     }
@@ -70,7 +70,7 @@ const char* MissingNode(const Document* document) {
 std::shared_ptr<Document> LoadPlayableDocument(const std::string& path, const std::string& text) {
     std::shared_ptr<Document> document = LoadDocument(text);
     if (const char* missing = MissingNode(document.get())) {
-        Log(LogLevel::Error, u"[LoadPlayableDocument():73]: ",
+        Log(LogLevel::Error, LOG_PREFIX,
             "%s: the document has no \"%s\" node", path.c_str(), missing);
         return nullptr;
     }
@@ -174,13 +174,13 @@ bool Player::FindDemoFiles() {
     const std::string demoPath = options.PathOf(kDemoFile);
     const std::string reason = System::UnreadableReason(demoPath);
     if (!reason.empty()) {
-        Log(LogLevel::Error, u"[Player::FindDemoFiles():177]: ", "cannot read %s: %s",
+        Log(LogLevel::Error, LOG_PREFIX, "cannot read %s: %s",
             demoPath.c_str(), reason.c_str());
         return false;
     }
     const std::string stubFolder = options.PathOf(kStubRootFolder);
     if (!IsFolder(stubFolder)) {
-        Log(LogLevel::Error, u"[Player::FindDemoFiles():183]: ", "cannot read %s: %s",
+        Log(LogLevel::Error, LOG_PREFIX, "cannot read %s: %s",
             stubFolder.c_str(), "not a folder");
         return false;
     }
@@ -214,7 +214,7 @@ void Player::StartAudio() {
 bool Player::CreateRenderingObjects() {
     gl = std::make_unique<OpenGLAPI>();
     if (!HasOpenGLVersion(4, 3)) {
-        Log(LogLevel::Error, u"[Player::CreateRenderingObjects():217]: ",
+        Log(LogLevel::Error, LOG_PREFIX,
             "OpenGL 4.3 is not available: the demo cannot be shown");
         return false;
     }
@@ -238,7 +238,7 @@ bool Player::LoadLoadingDocument() {
     const std::string path = options.PathOf(kLoadingFile);
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
-        Log(LogLevel::Warning, u"[Player::LoadLoadingDocument():241]: ",
+        Log(LogLevel::Warning, LOG_PREFIX,
             "%s is missing: no loading screen", path.c_str());
         return true;
     }
@@ -345,7 +345,7 @@ int Player::CaptureFrames() {
         capture.ReportProgress(frame, count, beat);
     }
     capture.Finish();
-    Log(LogLevel::Info, u"[Player::CaptureFrames():348]: ", "%" PRId64 " frames written to %s",
+    Log(LogLevel::Info, LOG_PREFIX, "%" PRId64 " frames written to %s",
         count, options.captureFolder.c_str());
     return kExitClean;
 }

@@ -62,8 +62,8 @@ private:
         if (!error) {
             for (const std::filesystem::path& open : folders) {
                 if (open == real) {
-                    LogWide(LogLevel::Error, u"[ScanStubFolder():38]: ",
-                            u"Folder loop, skipped: %s", WidenBytes(folder).c_str());
+                    LogWide(LogLevel::Error, LOG_PREFIX, u"Folder loop, skipped: %s",
+                            WidenBytes(folder).c_str());
                     return false;
                 }
             }

@@ -1,8 +1,9 @@
 #include "render/CubeMeshNode.h"
 
 #include "graph/NodeRegistry.h"
-#include "render/GpuMesh.h"
-#include "render/ResourceCache.h"
+#include "player/Logger.h"
+#include "render/gl/GpuMesh.h"
+#include "render/gl/ResourceCache.h"
 
 namespace {
 
@@ -10,11 +11,7 @@ const SlotName sizeXName = MakeSlotName("SizeX");
 const SlotName sizeYName = MakeSlotName("SizeY");
 const SlotName sizeZName = MakeSlotName("SizeZ");
 
-class NodeClass_CubeMeshNode final : public RegisteredNodeClass<CubeMeshNode> {
-public:
-    NodeClass_CubeMeshNode() : RegisteredNodeClass("Cube") {}
-};
-const NodeClass_CubeMeshNode cubeMeshClass;
+LUMO_NODE_CLASS(CubeMeshNode, "Cube");
 
 // One vertex of the unit layout: the position as signs of the half extents.
 struct CubeCorner {
@@ -55,12 +52,12 @@ void MakeFaceIndices(uint32_t* indices, int32_t faceCount) {
 }
 
 CubeMeshNode::CubeMeshNode()
-    : sizeX(this, sizeXName, false, true, true, 0.0f, 1.0f),
-      sizeY(this, sizeYName, false, true, true, 0.0f, 1.0f),
-      sizeZ(this, sizeZName, false, true, true, 0.0f, 1.0f) {}
+    : sizeX(this, sizeXName, kInputSlot),
+      sizeY(this, sizeYName, kInputSlot),
+      sizeZ(this, sizeZName, kInputSlot) {}
 
 void CubeMeshNode::Operate() {
-    if (MakeMesh(u"[CubeMeshNode::Operate():63]: ") == nullptr) {
+    if (MakeMesh(LOG_PREFIX) == nullptr) {
         return;
     }
     const float half[3] = {*sizeX.Get(), *sizeY.Get(), *sizeZ.Get()};
@@ -83,7 +80,7 @@ void CubeMeshNode::Operate() {
     uint32_t indices[kIndexCount];
     MakeFaceIndices(indices, kIndexCount / 6);
 
-    mesh->Init(ResourceCache::Get()->GetVertexFormat(kFormat), kVertexCount);
+    mesh->Init(ResourceCache::Get().GetVertexFormat(kFormat), kVertexCount);
     mesh->SetVertices(vertices);
     mesh->SetIndexCount(kIndexCount);
     mesh->SetIndices(indices);

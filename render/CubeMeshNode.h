@@ -2,6 +2,7 @@
 
 #include "graph/ValueSlot.h"
 #include "render/MeshNode.h"
+#include "render/gl/VertexFormat.h"
 
 // A box centred on the origin with the half extents "SizeX", "SizeY" and "SizeZ": 24 vertices
 // (position, texture coordinate, normal, tangent), four per face, and 36 indices. Seen from
@@ -10,7 +11,7 @@ class CubeMeshNode : public MeshNode {
 public:
     static constexpr int32_t kVertexCount = 24;
     static constexpr int32_t kIndexCount = 36;
-    static constexpr int32_t kFormat = 15;
+    static constexpr int32_t kFormat = VertexFormat::kMaskBits;
 
     CubeMeshNode();
 

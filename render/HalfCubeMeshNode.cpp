@@ -1,17 +1,14 @@
 #include "render/HalfCubeMeshNode.h"
 
 #include "graph/NodeRegistry.h"
+#include "player/Logger.h"
 #include "render/CubeMeshNode.h"
-#include "render/GpuMesh.h"
-#include "render/ResourceCache.h"
+#include "render/gl/GpuMesh.h"
+#include "render/gl/ResourceCache.h"
 
 namespace {
 
-class NodeClass_HalfCubeMeshNode final : public RegisteredNodeClass<HalfCubeMeshNode> {
-public:
-    NodeClass_HalfCubeMeshNode() : RegisteredNodeClass("HalfCube") {}
-};
-const NodeClass_HalfCubeMeshNode halfCubeMeshClass;
+LUMO_NODE_CLASS(HalfCubeMeshNode, "HalfCube");
 
 // Position, normal; faces +Y, +X, +Z.
 const float kVertices[HalfCubeMeshNode::kVertexCount * 6] = {
@@ -24,12 +21,12 @@ const float kVertices[HalfCubeMeshNode::kVertexCount * 6] = {
 }  // namespace
 
 void HalfCubeMeshNode::Operate() {
-    if (MakeMesh(u"[HalfCubeMeshNode::Operate():27]: ") == nullptr) {
+    if (MakeMesh(LOG_PREFIX) == nullptr) {
         return;
     }
     uint32_t indices[kIndexCount];
     MakeFaceIndices(indices, kIndexCount / 6);
-    mesh->Init(ResourceCache::Get()->GetVertexFormat(kFormat), kVertexCount);
+    mesh->Init(ResourceCache::Get().GetVertexFormat(kFormat), kVertexCount);
     mesh->SetVertices(kVertices);
     mesh->SetIndexCount(kIndexCount);
     mesh->SetIndices(indices);

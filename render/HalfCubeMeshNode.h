@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/MeshNode.h"
+#include "render/gl/VertexFormat.h"
 
 // The top, +X and +Z faces of the unit cube standing on the plane y = 0: 12 vertices (position,
 // normal), four per face, and 18 indices.
@@ -8,7 +9,7 @@ class HalfCubeMeshNode : public MeshNode {
 public:
     static constexpr int32_t kVertexCount = 12;
     static constexpr int32_t kIndexCount = 18;
-    static constexpr int32_t kFormat = 5;
+    static constexpr int32_t kFormat = VertexFormat::kPosition | VertexFormat::kNormal;
 
     void Operate() override;
     void OnMessage(const NodeMessage& message) override;

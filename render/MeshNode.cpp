@@ -2,17 +2,17 @@
 
 #include "graph/NodeRegistry.h"
 #include "player/Logger.h"
-#include "render/ResourceCache.h"
+#include "render/gl/ResourceCache.h"
 
 MeshNode::~MeshNode() {
-    if (ResourceCache* cache = ResourceCache::Get()) {
+    if (ResourceCache* cache = ResourceCache::TryGet()) {
         cache->DestroyMesh(mesh);
     }
 }
 
 void MeshNode::SetMesh(GpuMesh* newMesh) {
     if (newMesh != mesh) {
-        if (ResourceCache* cache = ResourceCache::Get()) {
+        if (ResourceCache* cache = ResourceCache::TryGet()) {
             cache->DestroyMesh(mesh);
         }
         mesh = newMesh;
@@ -30,7 +30,7 @@ void MeshNode::InvalidateOnInputChange(const NodeMessage& message) {
 }
 
 GpuMesh* MeshNode::MakeMesh(const char16_t* prefix) {
-    ResourceCache* cache = ResourceCache::Get();
+    ResourceCache* cache = ResourceCache::TryGet();
     if (cache == nullptr) {
         Log(LogLevel::Error, prefix, "No resource cache: %s has no mesh.",
             DescribeNode(*this).c_str());

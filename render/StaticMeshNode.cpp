@@ -4,10 +4,6 @@
 
 namespace {
 
-class NodeClass_StaticMeshNode final : public RegisteredNodeClass<StaticMeshNode> {
-public:
-    NodeClass_StaticMeshNode() : RegisteredNodeClass("Static Mesh") {}
-};
-const NodeClass_StaticMeshNode staticMeshClass;
+LUMO_NODE_CLASS(StaticMeshNode, "Static Mesh");
 
 }  // namespace

@@ -9,43 +9,9 @@ struct GlobalUniformRow {
 
 // Indexed by member number.
 constexpr GlobalUniformRow kRows[kGlobalUniformCount] = {
-    {"gTime", ValueType::Float},
-    {"gCamera", ValueType::Matrix},
-    {"gWorld", ValueType::Matrix},
-    {"gView", ValueType::Matrix},
-    {"gProjection", ValueType::Matrix},
-    {"gTransformation", ValueType::Matrix},
-    {"gSkylightCamera", ValueType::Matrix},
-    {"gSkylightProjection", ValueType::Matrix},
-    {"gSkylightTransformation", ValueType::Matrix},
-    {"gSkylightTexture", ValueType::Texture},
-    {"gSkylightTextureSizeRecip", ValueType::Float},
-    {"gSkylightDirection", ValueType::Vec3},
-    {"gSkylightColor", ValueType::Vec3},
-    {"gSkylightAmbient", ValueType::Float},
-    {"gSkylightSpread", ValueType::Float},
-    {"gSkylightSampleSpread", ValueType::Float},
-    {"gRenderTargetSize", ValueType::Vec2},
-    {"gRenderTargetSizeRecip", ValueType::Vec2},
-    {"gViewportSize", ValueType::Vec2},
-    {"gPixelSize", ValueType::Vec2},
-    {"gDiffuseColor", ValueType::Vec4},
-    {"gAmbientColor", ValueType::Vec4},
-    {"gDepthBias", ValueType::Float},
-    {"gDepthBufferSource", ValueType::Texture},
-    {"gGBufferSourceA", ValueType::Texture},
-    {"gGBufferSampleCount", ValueType::Float},
-    {"gSecondaryTexture", ValueType::Texture},
-    {"gPPGauss", ValueType::Texture},
-    {"gPPGaussPixelSize", ValueType::Vec2},
-    {"gPPGaussRelativeSize", ValueType::Vec2},
-    {"gPPDofEnabled", ValueType::Float},
-    {"gPPDofFocusDistance", ValueType::Float},
-    {"gPPDofBlur", ValueType::Float},
-    {"gDirectToScreen", ValueType::Float},
-    {"gDirectToSquare", ValueType::Float},
-    {"gSquareTexture1", ValueType::Texture},
-    {"gSquareTexture2", ValueType::Texture},
+#define LUMO_GLOBAL_ROW(name, type) {#name, ValueType::type},
+    LUMO_GLOBAL_UNIFORMS(LUMO_GLOBAL_ROW)
+#undef LUMO_GLOBAL_ROW
 };
 
 const GlobalUniformRow* RowOf(GlobalUniform member) {

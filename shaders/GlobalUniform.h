@@ -7,56 +7,64 @@
 #include "graph/ValueType.h"
 
 // The values every generated shader may read without wiring: a stub asks for one by name with a
-// `global` line. The numbers are fixed; a member's name is also its GLSL identifier.
+// `global` line. This list is the one place they are written: in member-number order, each with
+// the value type its `global` line must declare. A member's name is also its GLSL identifier and
+// the name of its field in GlobalValues.
+#define LUMO_GLOBAL_UNIFORMS(X)         \
+    X(gTime, Float)                     \
+    X(gCamera, Matrix)                  \
+    X(gWorld, Matrix)                   \
+    X(gView, Matrix)                    \
+    X(gProjection, Matrix)              \
+    X(gTransformation, Matrix)          \
+    X(gSkylightCamera, Matrix)          \
+    X(gSkylightProjection, Matrix)      \
+    X(gSkylightTransformation, Matrix)  \
+    X(gSkylightTexture, Texture)        \
+    X(gSkylightTextureSizeRecip, Float) \
+    X(gSkylightDirection, Vec3)         \
+    X(gSkylightColor, Vec3)             \
+    X(gSkylightAmbient, Float)          \
+    X(gSkylightSpread, Float)           \
+    X(gSkylightSampleSpread, Float)     \
+    X(gRenderTargetSize, Vec2)          \
+    X(gRenderTargetSizeRecip, Vec2)     \
+    X(gViewportSize, Vec2)              \
+    X(gPixelSize, Vec2)                 \
+    X(gDiffuseColor, Vec4)              \
+    X(gAmbientColor, Vec4)              \
+    X(gDepthBias, Float)                \
+    X(gDepthBufferSource, Texture)      \
+    X(gGBufferSourceA, Texture)         \
+    X(gGBufferSampleCount, Float)       \
+    X(gSecondaryTexture, Texture)       \
+    X(gPPGauss, Texture)                \
+    X(gPPGaussPixelSize, Vec2)          \
+    X(gPPGaussRelativeSize, Vec2)       \
+    X(gPPDofEnabled, Float)             \
+    X(gPPDofFocusDistance, Float)       \
+    X(gPPDofBlur, Float)                \
+    X(gDirectToScreen, Float)           \
+    X(gDirectToSquare, Float)           \
+    X(gSquareTexture1, Texture)         \
+    X(gSquareTexture2, Texture)
+
 enum class GlobalUniform : int32_t {
-    gTime = 0,
-    gCamera = 1,
-    gWorld = 2,
-    gView = 3,
-    gProjection = 4,
-    gTransformation = 5,
-    gSkylightCamera = 6,
-    gSkylightProjection = 7,
-    gSkylightTransformation = 8,
-    gSkylightTexture = 9,
-    gSkylightTextureSizeRecip = 10,
-    gSkylightDirection = 11,
-    gSkylightColor = 12,
-    gSkylightAmbient = 13,
-    gSkylightSpread = 14,
-    gSkylightSampleSpread = 15,
-    gRenderTargetSize = 16,
-    gRenderTargetSizeRecip = 17,
-    gViewportSize = 18,
-    gPixelSize = 19,
-    gDiffuseColor = 20,
-    gAmbientColor = 21,
-    gDepthBias = 22,
-    gDepthBufferSource = 23,
-    gGBufferSourceA = 24,
-    gGBufferSampleCount = 25,
-    gSecondaryTexture = 26,
-    gPPGauss = 27,
-    gPPGaussPixelSize = 28,
-    gPPGaussRelativeSize = 29,
-    gPPDofEnabled = 30,
-    gPPDofFocusDistance = 31,
-    gPPDofBlur = 32,
-    gDirectToScreen = 33,
-    gDirectToSquare = 34,
-    gSquareTexture1 = 35,
-    gSquareTexture2 = 36,
+#define LUMO_GLOBAL_MEMBER(name, type) name,
+    LUMO_GLOBAL_UNIFORMS(LUMO_GLOBAL_MEMBER)
+#undef LUMO_GLOBAL_MEMBER
     // One past the last member: a binding whose value comes from a graph node, not a global.
-    None = 37,
+    None,
 };
 
-constexpr int kGlobalUniformCount = 37;
+constexpr int kGlobalUniformCount = static_cast<int>(GlobalUniform::None);
 
 // Whole, case-sensitive comparison with the member names; nothing for an unknown name.
 std::optional<GlobalUniform> FindGlobalUniform(std::string_view name);
 
-// The value type a `global` line must declare for the member; None for a number outside 0..36.
+// The value type a `global` line must declare for the member; None for a number outside the
+// members.
 ValueType GetGlobalUniformType(GlobalUniform member);
 
-// The member's name; "" for a number outside 0..36.
+// The member's name; "" for a number outside the members.
 const char* GetGlobalUniformName(GlobalUniform member);

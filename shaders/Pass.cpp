@@ -8,8 +8,8 @@
 #include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
 #include "player/Logger.h"
-#include "render/OpenGLAPI.h"
-#include "render/TextureResource.h"
+#include "render/gl/OpenGLAPI.h"
+#include "render/gl/TextureResource.h"
 #include "shaders/ShaderBuilder.h"
 #include "shaders/StubLibrary.h"
 
@@ -22,12 +22,7 @@ const SlotName faceModeName = MakeSlotName("Face mode");
 const SlotName blendingName = MakeSlotName("Blending");
 const SlotName hiddenSlotName = MakeSlotName("");
 
-class NodeClass_Pass final : public RegisteredNodeClass<Pass> {
-public:
-    NodeClass_Pass() : RegisteredNodeClass("Pass") {}
-};
-
-const NodeClass_Pass passClass;
+LUMO_NODE_CLASS(Pass, "Pass");
 
 // Settings carried by floats are compared with these as 32-bit floats, strictly.
 constexpr float kUpperThreshold = 0.666f;
@@ -45,24 +40,6 @@ BlendMode BlendModeOf(float blending) {
         return BlendMode::None;
     }
     return blending > kLowerThreshold ? BlendMode::Additive : BlendMode::Alpha;
-}
-
-// Bytes a value of the type takes in the uniform block; 0 for types a block member never has.
-size_t BlockBytesOf(ValueType type) {
-    switch (type) {
-        case ValueType::Float:
-            return 4;
-        case ValueType::Vec2:
-            return 8;
-        case ValueType::Vec3:
-            return 12;
-        case ValueType::Vec4:
-            return 16;
-        case ValueType::Matrix:
-            return 64;  // four 16-byte columns
-        default:
-            return 0;
-    }
 }
 
 template <ValueType N>
@@ -101,16 +78,16 @@ std::shared_ptr<StubNode> StubIn(const Slot& slot) {
 }  // namespace
 
 Pass::Pass()
-    : vertexShader(this, vertexShaderName, false, true, true, true),
-      fragmentShader(this, fragmentShaderName, false, true, true, true),
-      uberShader(this, uberShaderName, false, false, false, true),
-      faceMode(this, faceModeName, false, true, true, 0.0f, 1.0f),
-      blending(this, blendingName, false, true, true, 0.0f, 1.0f) {
+    : vertexShader(this, vertexShaderName, kInputSlot),
+      fragmentShader(this, fragmentShaderName, kInputSlot),
+      uberShader(this, uberShaderName, SlotFlags::Listed),
+      faceMode(this, faceModeName, kInputSlot),
+      blending(this, blendingName, kInputSlot) {
     renderState = RenderState{true, CullMode::Front, BlendMode::Alpha};
-    const StubLibrary* library = GetStubLibrary();
+    const StubLibrary* library = StubLibrary::TryGet();
     std::shared_ptr<StubNode> uber = library != nullptr ? library->FindStub("uber") : nullptr;
     if (!uber) {
-        Log(LogLevel::Error, u"[Pass::Pass():113]: ",
+        Log(LogLevel::Error, LOG_PREFIX,
             "The stub library holds no \"uber\" stub; this pass builds no shader.");
         return;
     }
@@ -139,10 +116,10 @@ void Pass::BuildShaderSource() {
     clean = false;
     hiddenSlots.clear();
     ClearSlotLists();
-    AddSlot(&vertexShader, true, true, true);
-    AddSlot(&fragmentShader, true, true, true);
-    AddSlot(&faceMode, true, true, true);
-    AddSlot(&blending, true, true, true);
+    AddSlot(&vertexShader, kInputSlot);
+    AddSlot(&fragmentShader, kInputSlot);
+    AddSlot(&faceMode, kInputSlot);
+    AddSlot(&blending, kInputSlot);
     source.reset();
     ReleaseProgram();
 
@@ -169,17 +146,16 @@ void Pass::MakeHiddenSlots() {
     const std::shared_ptr<ShaderSource> built = source;
     for (const SamplerBinding& binding : built->samplerBindings) {
         if (binding.node) {
-            auto slot = std::make_unique<ValueSlot<ValueType::Texture>>(this, hiddenSlotName, false,
-                                                                        false, false, 0.0f, 1.0f);
+            auto slot = std::make_unique<ValueSlot<ValueType::Texture>>(this, hiddenSlotName,
+                                                                        SlotFlags::None);
             slot->Connect(binding.node);
             hiddenSlots.push_back(std::move(slot));
         }
     }
     for (const UniformBinding& binding : built->uniformBindings) {
         if (binding.node) {
-            std::unique_ptr<Slot> slot =
-                CreateValueSlot(binding.node->GetValueType(), this, hiddenSlotName, false, false,
-                                false, 0.0f, 1.0f);
+            std::unique_ptr<Slot> slot = CreateValueSlot(binding.node->GetValueType(), this,
+                                                         hiddenSlotName, SlotFlags::None);
             if (slot) {
                 slot->Connect(binding.node);
                 hiddenSlots.push_back(std::move(slot));
@@ -194,8 +170,8 @@ void Pass::Operate() {
     }
     ReleaseProgram();
     Log(LogLevel::Info, u"[Pass::Operate():54]: ", "Building shader program...");
-    OpenGLAPI* gl = OpenGLAPI::Get();
-    if (gl != nullptr) {
+    // Without OpenGL (the loader's fuzz target) no program is made, and the line below says so.
+    if (OpenGLAPI* gl = OpenGLAPI::TryGet()) {
         program =
             gl->CreateShaderFromSource(source->vertexText.c_str(), source->fragmentText.c_str());
     }
@@ -220,10 +196,10 @@ void Pass::PairMembersWithBindings() {
             continue;
         }
         // The copy in Apply must stay inside the block, whatever the stubs declared.
-        const size_t bytes = BlockBytesOf(found->second->type);
+        const auto bytes = static_cast<size_t>(GetFloatLayout(found->second->type).bytes);
         if (member.offset < 0 || bytes == 0 ||
             static_cast<size_t>(member.offset) + bytes > blockSize) {
-            Log(LogLevel::Error, u"[Pass::PairMembersWithBindings():226]: ",
+            Log(LogLevel::Error, LOG_PREFIX,
                 "Uniform '%s' does not fit the uniform block; it is not written.",
                 member.name.c_str());
             continue;
@@ -247,14 +223,14 @@ void Pass::PairSamplersWithBindings() {
 
 void Pass::Apply(const GlobalValues& values) {
     Evaluate(this);
-    OpenGLAPI* gl = OpenGLAPI::Get();
-    if (!program || gl == nullptr) {
+    if (!program) {
         return;
     }
+    OpenGLAPI& gl = OpenGLAPI::Get();
     SetRenderState();
-    gl->ApplyRenderState(renderState);
+    gl.ApplyRenderState(renderState);
     WriteUniforms(values);
-    gl->UseProgram(*program, blockData.data());
+    gl.UseProgram(*program, blockData.data());
     BindSamplers(values);
 }
 
@@ -277,13 +253,14 @@ void Pass::WriteUniforms(const GlobalValues& values) {
             bytes = values.GetBytes(binding.member);
         }
         if (bytes != nullptr) {
-            std::memcpy(blockData.data() + pair.member.offset, bytes, BlockBytesOf(binding.type));
+            std::memcpy(blockData.data() + pair.member.offset, bytes,
+                        static_cast<size_t>(GetFloatLayout(binding.type).bytes));
         }
     }
 }
 
 void Pass::BindSamplers(const GlobalValues& values) {
-    OpenGLAPI& gl = *OpenGLAPI::Get();
+    OpenGLAPI& gl = OpenGLAPI::Get();
     uint32_t unit = 0;
     for (const SamplerPair& pair : samplerPairs) {
         const SamplerBinding& binding = pair.binding;

@@ -1,7 +1,5 @@
 #include "shaders/ShaderBuilder.h"
 
-#include <exception>
-
 #include "graph/Evaluate.h"
 #include "graph/ValueNode.h"
 #include "player/Logger.h"
@@ -9,11 +7,19 @@
 
 namespace {
 
-// Ends a build. Thrown only inside the builder and caught in its constructor, which reports it;
-// a failed library or map lookup (std::out_of_range) ends the build the same way.
-struct BuildAbort : std::exception {
-    const char* what() const noexcept override { return "shader source creation aborted"; }
-};
+// Ends a build. Thrown only inside the builder and caught, alone, in its constructor, which
+// reports it; anything else thrown (an allocation failure) is not a failed build and goes on.
+struct BuildAbort {};
+
+// The value `map` holds for `key`; the build ends when there is none.
+template <class Map, class Key>
+auto& FindOrAbort(Map& map, const Key& key) {
+    const auto found = map.find(key);
+    if (found == map.end()) {
+        throw BuildAbort();
+    }
+    return found->second;
+}
 
 bool HoldsTexture(Node& node) {
     auto* texture = dynamic_cast<ValueNode<ValueType::Texture>*>(&node);
@@ -76,7 +82,7 @@ ShaderBuilder::ShaderBuilder(const std::shared_ptr<StubNode>& vertex,
         fragmentStub->GetMetadata()->name.c_str());
     try {
         Build();
-    } catch (const std::exception&) {
+    } catch (const BuildAbort&) {
         Log(LogLevel::Error, u"[ShaderBuilder::ShaderBuilder():75]: ",
             "Shader source creation failed");
     }
@@ -99,12 +105,13 @@ void ShaderBuilder::Build() {
 
 // "uber" first, then the stage's own graph, each with a visited set of its own.
 void ShaderBuilder::TraverseStage(const NodePtr& stub, ShaderStage& stage) {
-    StubLibrary* library = GetStubLibrary();
-    if (library == nullptr) {
+    const StubLibrary* library = StubLibrary::TryGet();
+    const std::shared_ptr<StubNode> uber = library != nullptr ? library->FindStub("uber") : nullptr;
+    if (!uber) {
         throw BuildAbort();
     }
     VisitedSet uberVisited;
-    TraverseDependencies(library->GetStub("uber"), stage, uberVisited);
+    TraverseDependencies(uber, stage, uberVisited);
     VisitedSet visited;
     TraverseDependencies(stub, stage, visited);
 }
@@ -199,13 +206,10 @@ void ShaderBuilder::AssignNames() {
             if (dynamic_cast<StubNode*>(node.get()) == nullptr) {
                 continue;
             }
-            const auto found = stage->stubReferences.find(node.get());
-            if (found == stage->stubReferences.end()) {
-                throw BuildAbort();
-            }
+            StubReference& reference = FindOrAbort(stage->stubReferences, node.get());
             const std::string suffix = std::to_string(++number);
-            found->second.functionName = "_func_" + suffix;
-            found->second.variableName = "_var_" + suffix;
+            reference.functionName = "_func_" + suffix;
+            reference.variableName = "_var_" + suffix;
         }
     }
     int number = 0;
@@ -318,12 +322,9 @@ void ShaderBuilder::GenerateSourceFunctions(ShaderStage& stage) {
             }
             text += "#define " + *param.name + " " + samplerValues.At(input.get()).name + "\n";
         }
-        const auto found = stage.stubReferences.find(node.get());
-        if (found == stage.stubReferences.end()) {
-            throw BuildAbort();
-        }
+        const StubReference& reference = FindOrAbort(stage.stubReferences, node.get());
         text += "#define SHADER " + GetTypeString(metadata->returnType, false, false) + " " +
-                found->second.functionName + "(" + parameters + ")\n";
+                reference.functionName + "(" + parameters + ")\n";
         text += metadata->body;
         text += "#undef SHADER\n";
         for (const StubNode::ParamSlot& entry : stub->GetParamSlots()) {
@@ -344,11 +345,7 @@ void ShaderBuilder::GenerateSourceMain(ShaderStage& stage) {
         if (stub == nullptr) {
             continue;
         }
-        const auto found = stage.stubReferences.find(node.get());
-        if (found == stage.stubReferences.end()) {
-            throw BuildAbort();
-        }
-        const StubReference& reference = found->second;
+        const StubReference& reference = FindOrAbort(stage.stubReferences, node.get());
         std::string line = "  ";
         if (reference.returnType != ValueType::None) {
             line += GetTypeString(reference.returnType, false, false) + " " +
@@ -377,11 +374,7 @@ std::string ShaderBuilder::GetArgument(const StubNode::ParamSlot& entry,
         throw BuildAbort();
     }
     if (dynamic_cast<StubNode*>(input.get()) != nullptr) {
-        const auto found = stage.stubReferences.find(input.get());
-        if (found == stage.stubReferences.end()) {
-            throw BuildAbort();
-        }
-        return found->second.variableName;
+        return FindOrAbort(stage.stubReferences, input.get()).variableName;
     }
     return uniformValues.At(input.get()).name;
 }
@@ -427,9 +420,5 @@ void ShaderBuilder::ValueReferences::Put(const NodePtr& node, ValueType type) {
 }
 
 const ShaderBuilder::ValueReference& ShaderBuilder::ValueReferences::At(const Node* node) const {
-    const auto found = index.find(node);
-    if (found == index.end()) {
-        throw BuildAbort();
-    }
-    return entries[found->second].second;
+    return entries[FindOrAbort(index, node)].second;
 }

@@ -1,35 +1,10 @@
 #include "shaders/StubLibrary.h"
 
-#include <algorithm>
-#include <vector>
-
-namespace {
-
-// The libraries alive, oldest first. The player has one; tests may nest them. Never destroyed, so
-// a library that outlives static destruction can still take itself out.
-std::vector<StubLibrary*>& LiveLibraries() {
-    static auto* libraries = new std::vector<StubLibrary*>();
-    return *libraries;
-}
-
-}  // namespace
-
-StubLibrary* GetStubLibrary() {
-    const std::vector<StubLibrary*>& libraries = LiveLibraries();
-    return libraries.empty() ? nullptr : libraries.back();
-}
-
-StubLibrary::StubLibrary() {
-    LiveLibraries().push_back(this);
-}
-
 StubLibrary::~StubLibrary() {
     for (auto& [name, stub] : stubs) {
         stub->DisconnectDependants();
     }
     stubs.clear();
-    std::vector<StubLibrary*>& libraries = LiveLibraries();
-    libraries.erase(std::remove(libraries.begin(), libraries.end(), this), libraries.end());
 }
 
 void StubLibrary::AddStub(const std::string& name, const std::string& text) {

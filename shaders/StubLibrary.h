@@ -5,17 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "player/ProcessWide.h"
 #include "shaders/StubNode.h"
 
 // The stub nodes made from the stub files, by name. The player makes one at start-up, before it
 // scans the stub folder, and destroys it at shutdown; while it exists it is the process-wide
-// library that GetStubLibrary returns. Its nodes belong to no document.
-class StubLibrary {
+// library (ProcessWide). Its nodes belong to no document.
+class StubLibrary : public ProcessWide<StubLibrary> {
 public:
-    StubLibrary();
+    StubLibrary() = default;
     ~StubLibrary();
-    StubLibrary(const StubLibrary&) = delete;
-    StubLibrary& operator=(const StubLibrary&) = delete;
 
     // Makes the stub on first use of the name; a changed text is analysed at once and the node
     // keeps its identity, so whatever is connected to it stays connected.
@@ -33,6 +32,3 @@ public:
 private:
     std::map<std::string, std::shared_ptr<StubNode>, std::less<>> stubs;
 };
-
-// The library made last among those not yet destroyed; null when there is none.
-StubLibrary* GetStubLibrary();

@@ -13,12 +13,7 @@ namespace {
 
 const SlotName sourceSlotName = MakeSlotName("Source");
 
-class NodeClass_StubNode final : public RegisteredNodeClass<StubNode> {
-public:
-    NodeClass_StubNode() : RegisteredNodeClass("Stub") {}
-};
-
-const NodeClass_StubNode stubNodeClass;
+LUMO_NODE_CLASS(StubNode, "Stub");
 
 // Whether `slot` takes value nodes of `type`, the test for reusing it for a parameter.
 bool TakesType(const Slot& slot, ValueType type) {
@@ -28,7 +23,7 @@ bool TakesType(const Slot& slot, ValueType type) {
 
 }  // namespace
 
-StubNode::StubNode() : source(this, sourceSlotName, false, false, true, 0.0f, 1.0f) {}
+StubNode::StubNode() : source(this, sourceSlotName, SlotFlags::Named) {}
 
 StubNode::~StubNode() = default;
 
@@ -125,7 +120,7 @@ std::shared_ptr<Slot> StubNode::ReuseOrMakeSlot(const StubParam& param) {
     if (found != slotsByName.end() && found->second && TakesType(*found->second, param.type)) {
         std::shared_ptr<Slot> slot = std::move(found->second);
         slotsByName.erase(found);
-        AddSlot(slot.get(), true, true, true);
+        AddSlot(slot.get(), kInputSlot);
         return slot;
     }
     return MakeParamSlot(param);
@@ -135,20 +130,15 @@ std::shared_ptr<Slot> StubNode::ReuseOrMakeSlot(const StubParam& param) {
 std::shared_ptr<Slot> StubNode::MakeParamSlot(const StubParam& param) {
     switch (param.type) {
         case ValueType::Float:
-            return std::make_shared<ValueStubSlot<ValueType::Float>>(this, param.name, false, true,
-                                                                     true, 0.0f, 1.0f);
+            return std::make_shared<ValueStubSlot<ValueType::Float>>(this, param.name, kInputSlot);
         case ValueType::Vec2:
-            return std::make_shared<ValueStubSlot<ValueType::Vec2>>(this, param.name, false, true,
-                                                                    true, 0.0f, 1.0f);
+            return std::make_shared<ValueStubSlot<ValueType::Vec2>>(this, param.name, kInputSlot);
         case ValueType::Vec3:
-            return std::make_shared<ValueStubSlot<ValueType::Vec3>>(this, param.name, false, true,
-                                                                    true, 0.0f, 1.0f);
+            return std::make_shared<ValueStubSlot<ValueType::Vec3>>(this, param.name, kInputSlot);
         case ValueType::Vec4:
-            return std::make_shared<ValueStubSlot<ValueType::Vec4>>(this, param.name, false, true,
-                                                                    true, 0.0f, 1.0f);
+            return std::make_shared<ValueStubSlot<ValueType::Vec4>>(this, param.name, kInputSlot);
         case ValueType::Texture:
-            return std::make_shared<ValueSlot<ValueType::Texture>>(this, param.name, false, true,
-                                                                   true, 0.0f, 1.0f);
+            return std::make_shared<ValueSlot<ValueType::Texture>>(this, param.name, kInputSlot);
         default:
             return nullptr;  // a matrix or a type the analysis could not read
     }

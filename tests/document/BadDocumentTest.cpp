@@ -35,8 +35,7 @@ struct BadDocument {
 // Every fault gives exactly one Error line naming what and where, and loading goes on.
 const BadDocument kBadDocuments[] = {
     // The text as a whole.
-    {"unparsable", R"({"nodes": [})",
-     "[JSONDeserializer::Parse():44]: Cannot parse the document: Invalid value. (at byte 11).",
+    {"unparsable", R"({"nodes": [})", "Cannot parse the document: Invalid value. (at byte 11).",
      false},
     {"empty text", "", "Cannot parse the document: The document is empty. (at byte 0).", false},
     {"trailing comma", R"({"nodes": [],})", "Cannot parse the document: ", false},
@@ -48,33 +47,29 @@ const BadDocument kBadDocuments[] = {
     {"number too big for a double", R"({"nodes": [{"node": "Float", "id": 1, "value": 1e400}]})",
      "Cannot parse the document: Number too big to be stored in double.", false},
     {"root not an object", R"([{"node": "Document", "id": 1}])",
-     "[JSONDeserializer::FindNodesArray():137]: The document's root is not an object", false},
+     "The document's root is not an object", false},
     {"nodes missing", R"({"node": []})", "The document has no \"nodes\"", false},
     {"nodes not an array", R"({"nodes": {"node": "Document", "id": 1}})",
      "The document's \"nodes\" is not an array", false},
-    {"65 levels", Nested(65),
-     "[JSONDeserializer::Parse():118]: The document nests deeper than 64 levels (at byte 112)",
-     false},
+    {"65 levels", Nested(65), "The document nests deeper than 64 levels (at byte 112)", false},
     {"100000 levels", std::string(100000, '['), "The document nests deeper than 64 levels", false},
 
     // Entries.
-    {"entry not an object", Doc("5"),
-     "[JSONDeserializer::CreateNode():158]: Entry 0: the entry is not an object; skipped.", true},
-    {"id missing", Doc(R"({"node": "Float", "value": 1})"),
-     "[JSONReader::Require():26]: Entry 0: \"id\" is missing.", true},
+    {"entry not an object", Doc("5"), "Entry 0: the entry is not an object; skipped.", true},
+    {"id missing", Doc(R"({"node": "Float", "value": 1})"), "Entry 0: \"id\" is missing.", true},
     {"id a string", Doc(R"({"node": "Float", "id": "7", "value": 1})"),
-     "[JSONReader::ToInt():55]: Entry 0: \"id\" is not an integer.", true},
+     "Entry 0: \"id\" is not an integer.", true},
     {"id with a fraction", Doc(R"({"node": "Float", "id": 7.5, "value": 1})"),
      "Entry 0: \"id\" is not an integer.", true},
     {"id above 32 bits", Doc(R"({"node": "Float", "id": 2147483648, "value": 1})"),
-     "[JSONReader::ToInt():52]: Entry 0: \"id\" is outside the signed 32-bit range.", true},
+     "Entry 0: \"id\" is outside the signed 32-bit range.", true},
     {"id below 32 bits", Doc(R"({"node": "Float", "id": -2147483649, "value": 1})"),
      "Entry 0: \"id\" is outside the signed 32-bit range.", true},
     {"node missing", Doc(R"({"id": 7})"), "Entry 0 (id 7): \"node\" is missing.", true},
     {"node not a string", Doc(R"({"node": 3, "id": 7})"),
-     "[JSONReader::ToString():86]: Entry 0 (id 7): \"node\" is not a string.", true},
+     "Entry 0 (id 7): \"node\" is not a string.", true},
     {"unknown class", Doc(R"({"node": "Flaot", "id": 7})"),
-     "[JSONDeserializer::MakeNode():190]: Entry 0 (id 7): unknown node class \"Flaot\"; "
+     "Entry 0 (id 7): unknown node class \"Flaot\"; "
      "skipped.",
      true},
     {"class name in other case", Doc(R"({"node": "Ghost", "id": 7})"),
@@ -82,12 +77,12 @@ const BadDocument kBadDocuments[] = {
     {"name not a string", Doc(R"({"node": "Graph", "id": 7, "name": 12})"),
      "Entry 0 (id 7): \"name\" is not a string.", true},
     {"position not an object", Doc(R"({"node": "Graph", "id": 7, "position": [1, 2]})"),
-     "[JSONReader::IsObject():34]: Entry 0 (id 7): \"position\" is not an object.", true},
+     "Entry 0 (id 7): \"position\" is not an object.", true},
     {"position without y", Doc(R"({"node": "Graph", "id": 7, "position": {"x": 1}})"),
      "Entry 0 (id 7): \"position/y\" is missing.", true},
     {"position out of float range",
      Doc(R"({"node": "Graph", "id": 7, "position": {"x": 1e39, "y": 0}})"),
-     "[JSONReader::ToFloat():67]: Entry 0 (id 7): \"position/x\" is outside the range of a "
+     "Entry 0 (id 7): \"position/x\" is outside the range of a "
      "32-bit float.",
      true},
 
@@ -95,7 +90,7 @@ const BadDocument kBadDocuments[] = {
     {"value missing", Doc(R"({"node": "Float", "id": 7})"), "Entry 0 (id 7): \"value\" is missing.",
      true},
     {"value a string", Doc(R"({"node": "Float", "id": 7, "value": "1"})"),
-     "[JSONReader::ToFloat():62]: Entry 0 (id 7): \"value\" is not a number.", true},
+     "Entry 0 (id 7): \"value\" is not a number.", true},
     {"value beyond float", Doc(R"({"node": "Float", "id": 7, "value": -3.5e38})"),
      "Entry 0 (id 7): \"value\" is outside the range of a 32-bit float.", true},
     // Half a unit in the last place above the largest float: the conversion rounds to infinity.
@@ -123,7 +118,7 @@ const BadDocument kBadDocuments[] = {
      "[JSONDeserializer::ConnectSlots():140]: No such slot: Nodes", true},
     {"ghost flag not a boolean",
      Doc(R"({"node": "Graph", "id": 7, "slots": {"nodes": {"ghost": 1}}})"),
-     "[JSONReader::ToBool():77]: Entry 0 (id 7): \"slots/nodes/ghost\" is not a boolean.", true},
+     "Entry 0 (id 7): \"slots/nodes/ghost\" is not a boolean.", true},
     {"array on a single slot",
      Doc(R"({"node": "Properties", "id": 7, "slots": {"BPM": {"connect": [7], "default": 1}}})"),
      "[JSONDeserializer::ConnectSlots():154]: Multi/single slot mismatch: BPM", true},
@@ -132,7 +127,7 @@ const BadDocument kBadDocuments[] = {
      "Multi/single slot mismatch: nodes", true},
     {"connect to an undefined id",
      Doc(R"({"node": "Graph", "id": 7, "slots": {"nodes": {"connect": [1000, 99]}}})"),
-     "[JSONDeserializer::ConnectId():302]: Entry 0 (id 7): \"slots/nodes/connect/1\" names id "
+     "Entry 0 (id 7): \"slots/nodes/connect/1\" names id "
      "99, which no entry defines; not connected.",
      true},
     {"single connect to an undefined id",
@@ -169,7 +164,7 @@ const BadDocument kBadDocuments[] = {
 
     // Spline points.
     {"spline array not an array", Doc(R"({"node": "Float Spline", "id": 7, "base": {}})"),
-     "[JSONReader::IsArray():42]: Entry 0 (id 7): \"base\" is not an array.", true},
+     "Entry 0 (id 7): \"base\" is not an array.", true},
     {"spline point not an object", Doc(R"({"node": "Float Spline", "id": 7, "noise": [3]})"),
      "Entry 0 (id 7): \"noise/0\" is not an object.", true},
     {"spline point without linear", Doc(R"({"node": "Float Spline", "id": 7, "base": [

@@ -51,7 +51,7 @@ TEST(Ghost, WithoutExposedSlotsItIsTheReferencedNode) {
     EXPECT_EQ(ghost->Resolve(), madd);
     EXPECT_EQ(ghost->GetListedSlots().size(), 1u);
     // Slots holding the ghost read the node behind it.
-    TypedSlot<MaddNode> typed(ghost.get(), MakeSlotName("probe"), false, false, false, false);
+    TypedSlot<MaddNode> typed(ghost.get(), MakeSlotName("probe"), SlotFlags::None);
     EXPECT_TRUE(typed.Accepts(ghost));
 }
 
@@ -119,7 +119,7 @@ TEST_F(ChainFixture, FlagSetAfterTheBuildRebuildsAndKeepsCopies) {
     auto fed = MakeFloat(7.0f);
     exposedA->Connect(fed);
     auto user = ProbeNode::Make("user");
-    user->AddSlot("in", false).Connect(ghost);
+    user->AddSlot("in").Connect(ghost);
     user->received.clear();
 
     a->C().SetGhost(true);  // upstream of the referenced node: the ghost rebuilds
@@ -240,9 +240,7 @@ TEST(Ghost, SearchThroughAnotherGhostUsesThatGhostItself) {
 
     auto g2 = MakeGhostOf(c);
     ASSERT_EQ(log.Count(LogLevel::Error), 1u) << log.Dump();
-    EXPECT_EQ(log.CountContaining(LogLevel::Error, "[Ghost::Rebuild():184]: Cannot copy \"Ghost\""),
-              1u)
-        << log.Dump();
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "Cannot copy \"Ghost\""), 1u) << log.Dump();
     auto copyOfC = ResolvedAs<FloatToFloatNode>(g2);
     ASSERT_NE(copyOfC, nullptr);
     EXPECT_NE(copyOfC, c);
@@ -324,7 +322,7 @@ TEST(GhostPassesOn, ChangesOfTheReferencedNodeItself) {
     auto ghost = MakeGhostOf(f);
     ASSERT_EQ(ghost->Resolve(), f);
     auto reader = ProbeNode::Make("reader");
-    reader->AddSlot("in", false).Connect(ghost);
+    reader->AddSlot("in").Connect(ghost);
     reader->received.clear();
 
     d->SetValue(2.0f);

@@ -24,14 +24,14 @@ using FloatNode = StaticValueNode<ValueType::Float>;
 class SlotKindsNode : public Node {
 public:
     SlotKindsNode()
-        : f(this, fName, false, true, true, 0.0f, 1.0f),
-          v2(this, v2Name, false, true, true, 0.0f, 1.0f),
-          v3(this, v3Name, false, true, true, 0.0f, 1.0f),
-          v4(this, v4Name, false, true, true, 0.0f, 1.0f),
-          text(this, textName, false, true, true, 0.0f, 1.0f),
-          count(this, countName, false, true, true, 0.0f, 1.0f),
-          single(this, singleName, false, true, true, true),
-          many(this, manyName, true, true, true, true) {}
+        : f(this, fName, kInputSlot),
+          v2(this, v2Name, kInputSlot),
+          v3(this, v3Name, kInputSlot),
+          v4(this, v4Name, kInputSlot),
+          text(this, textName, kInputSlot),
+          count(this, countName, kInputSlot),
+          single(this, singleName, kInputSlot),
+          many(this, manyName, kInputSlot | SlotFlags::Multi) {}
 
     static inline const SlotName fName = MakeSlotName("F");
     static inline const SlotName v2Name = MakeSlotName("V2");
@@ -52,11 +52,7 @@ public:
     Slot many;
 };
 
-class NodeClass_SlotKindsNode final : public RegisteredNodeClass<SlotKindsNode> {
-public:
-    NodeClass_SlotKindsNode() : RegisteredNodeClass("Test Slot Kinds") {}
-};
-const NodeClass_SlotKindsNode slotKindsClass;
+LUMO_NODE_CLASS(SlotKindsNode, "Test Slot Kinds");
 
 std::string ReadFixture(const char* name) {
     std::ifstream file(std::string(LUMO_TEST_DATA) + "/document/fixtures/" + name,

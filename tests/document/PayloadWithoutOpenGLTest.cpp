@@ -10,13 +10,13 @@
 #include "graph/ValueNode.h"
 #include "render/CubeMeshNode.h"
 #include "render/HalfCubeMeshNode.h"
-#include "render/ResourceCache.h"
 #include "render/StaticMeshNode.h"
+#include "render/gl/ResourceCache.h"
 
 namespace {
 
 TEST(PayloadWithoutOpenGLTest, NothingIsMadeAndEachEntrySaysSo) {
-    ASSERT_EQ(ResourceCache::Get(), nullptr);
+    ASSERT_EQ(ResourceCache::TryGet(), nullptr);
     LogCapture log;
     JSONDeserializer loader(R"({"nodes": [
         {"node": "Texture", "id": 1, "width": 1, "height": 1, "type": "RGBA8", "base64": "AQIDBA"},

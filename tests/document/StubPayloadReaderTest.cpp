@@ -68,13 +68,10 @@ TEST(StubPayload, AnUnreadableSourceIsReportedAndSkipped) {
         const char* error;
     };
     const Case cases[] = {
-        {"missing", "", "[JSONReader::Require():26]: Entry 0 (id 7): \"source\" is missing."},
-        {"number", R"("source": 5,)",
-         "[JSONReader::ToString():86]: Entry 0 (id 7): \"source\" is not a string."},
-        {"array", R"("source": [":name \"x\""],)",
-         "[JSONReader::ToString():86]: Entry 0 (id 7): \"source\" is not a string."},
-        {"null", R"("source": null,)",
-         "[JSONReader::ToString():86]: Entry 0 (id 7): \"source\" is not a string."},
+        {"missing", "", "Entry 0 (id 7): \"source\" is missing."},
+        {"number", R"("source": 5,)", "Entry 0 (id 7): \"source\" is not a string."},
+        {"array", R"("source": [":name \"x\""],)", "Entry 0 (id 7): \"source\" is not a string."},
+        {"null", R"("source": null,)", "Entry 0 (id 7): \"source\" is not a string."},
         {"no name", R"("source": ":param float x\n",)",
          "[StubAnalyzer::FromText():7]: Shader stub has no name."},
         {"empty", R"("source": "",)", "[StubAnalyzer::FromText():7]: Shader stub has no name."},

@@ -25,9 +25,9 @@ TEST_F(EvaluateFixture, OperatesDependenciesFirstAndEachNodeOnce) {
     auto left = Make("left");
     auto right = Make("right");
     auto top = Make("top");
-    left->AddSlot("in", false).Connect(bottom);
-    right->AddSlot("in", false).Connect(bottom);
-    Slot& inputs = top->AddSlot("in", true);
+    left->AddSlot("in").Connect(bottom);
+    right->AddSlot("in").Connect(bottom);
+    Slot& inputs = top->AddSlot("in", kInputSlot | SlotFlags::Multi);
     inputs.Connect(left);
     inputs.Connect(right);
 
@@ -47,7 +47,7 @@ TEST_F(EvaluateFixture, OperatesDependenciesFirstAndEachNodeOnce) {
 TEST_F(EvaluateFixture, CleanNodeIgnoresAnInputChangedWithoutAMessage) {
     auto input = Make("input");
     auto node = Make("node");
-    node->AddSlot("in", false).Connect(input);
+    node->AddSlot("in").Connect(input);
     Evaluate(node);
     operations.clear();
     input->reactsToChanges = false;
@@ -59,7 +59,7 @@ TEST_F(EvaluateFixture, CleanNodeIgnoresAnInputChangedWithoutAMessage) {
 TEST_F(EvaluateFixture, NodeWithAnEmptiedSingleDependencyIsNotReady) {
     auto input = Make("input");
     auto node = Make("node");
-    Slot& slot = node->AddSlot("in", false);
+    Slot& slot = node->AddSlot("in");
     EXPECT_TRUE(node->IsReady());  // never told: stays ready
     slot.Connect(input);
     slot.Disconnect(input);
@@ -77,7 +77,7 @@ TEST_F(EvaluateFixture, SkipsMultiEntriesThatResolveToNothing) {
     auto standIn = std::make_shared<StandInNode>();
     standIn->target = target;
     auto node = Make("node");
-    Slot& inputs = node->AddSlot("in", true);
+    Slot& inputs = node->AddSlot("in", kInputSlot | SlotFlags::Multi);
     inputs.Connect(empty);
     inputs.Connect(standIn);
     Evaluate(node);
@@ -88,8 +88,8 @@ TEST_F(EvaluateFixture, SkipsMultiEntriesThatResolveToNothing) {
 TEST_F(EvaluateFixture, ReportsAndSkipsADependencyCycle) {
     auto a = Make("a");
     auto b = Make("b");
-    Slot& aInput = a->AddSlot("in", false);
-    Slot& bInput = b->AddSlot("in", false);
+    Slot& aInput = a->AddSlot("in");
+    Slot& bInput = b->AddSlot("in");
     aInput.Connect(b);
     LogCapture log;
     bInput.Connect(a);
@@ -104,7 +104,7 @@ TEST_F(EvaluateFixture, ReportsAndSkipsADependencyCycle) {
 
 TEST_F(EvaluateFixture, ReportsANodeThatDependsOnItself) {
     auto node = std::make_shared<ProbeNode>(&operations);
-    Slot& input = node->AddSlot("in", false);
+    Slot& input = node->AddSlot("in");
     input.Connect(node);
     LogCapture log;
     node->received.clear();
@@ -126,7 +126,7 @@ struct Chain {
         for (size_t i = 0; i < length; ++i) {
             auto node = std::make_shared<ProbeNode>(operations);
             node->reactsToChanges = false;
-            Slot& input = node->AddSlot("in", false);
+            Slot& input = node->AddSlot("in");
             if (i > 0) {
                 input.Connect(nodes.back());
             }
@@ -176,12 +176,12 @@ TEST(CollectNodes, ListsEachNodeOnceDependenciesFirstAndSkipsDefaults) {
     auto x = ProbeNode::Make("x");
     auto y = ProbeNode::Make("y");
     auto hidden = ProbeNode::Make("hidden");
-    document->AddSlot("graphs", true).Connect(graph);
-    document->AddSlot("hidden", false, true, true, false).Connect(hidden);
-    Slot& nodes = graph->AddSlot("nodes", true);
+    document->AddSlot("graphs", kInputSlot | SlotFlags::Multi).Connect(graph);
+    document->AddSlot("hidden", SlotFlags::Dependency | SlotFlags::Named).Connect(hidden);
+    Slot& nodes = graph->AddSlot("nodes", kInputSlot | SlotFlags::Multi);
     nodes.Connect(x);
     nodes.Connect(y);
-    y->AddSlot("x", false).Connect(x);
+    y->AddSlot("x").Connect(x);
     y->AddValueSlot<ValueType::Float>("value");
 
     std::vector<NodePtr> listed;
@@ -198,7 +198,7 @@ TEST(CollectNodes, FollowsMultiEntriesUnresolved) {
     auto standIn = std::make_shared<StandInNode>();
     standIn->target = target;
     auto node = ProbeNode::Make("node");
-    node->AddSlot("in", true).Connect(standIn);
+    node->AddSlot("in", kInputSlot | SlotFlags::Multi).Connect(standIn);
     std::vector<NodePtr> listed;
     CollectNodes(node, listed, true);
     EXPECT_EQ(listed, (std::vector<NodePtr>{standIn, node}));
@@ -210,8 +210,8 @@ TEST(DisconnectDependants, EverySlotLetsGoAndValueSlotsReturnToTheirDefault) {
     auto single = ProbeNode::Make("single");
     auto multi = ProbeNode::Make("multi");
     auto valued = ProbeNode::Make("valued");
-    Slot& singleSlot = single->AddSlot("in", false);
-    Slot& multiSlot = multi->AddSlot("in", true);
+    Slot& singleSlot = single->AddSlot("in");
+    Slot& multiSlot = multi->AddSlot("in", kInputSlot | SlotFlags::Multi);
     auto& valueSlot = valued->AddValueSlot<ValueType::Float>("in");
     singleSlot.Connect(value);
     multiSlot.Connect(value);
@@ -239,21 +239,21 @@ TEST(BreakCycles, CutsTheConnectionsOnCyclesOnlyAndSilently) {
     auto p = ProbeNode::Make("p");
     auto q = ProbeNode::Make("q");
     auto r = ProbeNode::Make("r");
-    Slot& pIn = p->AddSlot("in", false);
-    Slot& qIn = q->AddSlot("in", true);
-    Slot& rIn = r->AddSlot("in", false);
+    Slot& pIn = p->AddSlot("in");
+    Slot& qIn = q->AddSlot("in", kInputSlot | SlotFlags::Multi);
+    Slot& rIn = r->AddSlot("in");
     pIn.Connect(q);
     qIn.Connect(p);
     rIn.Connect(q);
     auto u = ProbeNode::Make("u");
     auto w = ProbeNode::Make("w");
-    Slot& uHidden = u->AddSlot("hidden", false, false, false, false);
-    Slot& wHidden = w->AddSlot("hidden", false, false, false, false);
+    Slot& uHidden = u->AddSlot("hidden", SlotFlags::None);
+    Slot& wHidden = w->AddSlot("hidden", SlotFlags::None);
     uHidden.Connect(w);
     wHidden.Connect(u);
     auto s = ProbeNode::Make("s");
     Slot& sIn = s->AddValueSlot<ValueType::Float>("in");
-    s->AddSlot("self", false).Connect(s);
+    s->AddSlot("self").Connect(s);
     sIn.Connect(std::make_shared<StaticValueNode<ValueType::Float>>());
     for (auto* node : {p.get(), q.get(), r.get(), u.get(), w.get(), s.get()}) {
         node->received.clear();
@@ -280,15 +280,15 @@ TEST(BreakCycles, LeavesWhatTheSparedNodeHoldsWhole) {
     auto l = ProbeNode::Make("l");
     auto m = ProbeNode::Make("m");
     auto n = ProbeNode::Make("n");
-    Slot& kIn = k->AddSlot("in", false);
-    Slot& lIn = l->AddSlot("in", false);
-    Slot& mIn = m->AddSlot("in", false);
-    Slot& nIn = n->AddSlot("in", false);
+    Slot& kIn = k->AddSlot("in");
+    Slot& lIn = l->AddSlot("in");
+    Slot& mIn = m->AddSlot("in");
+    Slot& nIn = n->AddSlot("in");
     kIn.Connect(l);
     lIn.Connect(k);
     mIn.Connect(n);
     nIn.Connect(m);
-    keeper->AddSlot("in", false).Connect(l);
+    keeper->AddSlot("in").Connect(l);
 
     BreakCycles({k, m}, keeper.get());
     EXPECT_EQ(kIn.GetDirectNode(), l);

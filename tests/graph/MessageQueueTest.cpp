@@ -39,8 +39,8 @@ TEST(MessageQueue, PostsDuringHandlingWaitBehindEarlierMessages) {
     };
     outer->PostMessage(static_cast<MessageType>(30), nullptr, nullptr);
     EXPECT_EQ(order, (std::vector<std::string>{"first:20", "second:23", "second:21", "first:22"}));
-    EXPECT_FALSE(GetMessageQueue().IsBusy());
-    EXPECT_TRUE(GetMessageQueue().IsEmpty());
+    EXPECT_FALSE(MessageQueue::Get().IsBusy());
+    EXPECT_TRUE(MessageQueue::Get().IsEmpty());
 }
 
 TEST(MessageQueue, RefusesAnEqualWaitingMessageButQueuesItAgainOnceHandled) {
@@ -62,7 +62,7 @@ TEST(MessageQueue, RefusesAnEqualWaitingMessageButQueuesItAgainOnceHandled) {
 // A node that connects a value slot and posts to itself while it is being constructed.
 class EagerNode : public ProbeNode {
 public:
-    EagerNode() : slot(this, MakeSlotName("value"), false, true, true, 0.0f, 1.0f) {
+    EagerNode() : slot(this, MakeSlotName("value"), kInputSlot) {
         PostMessage(static_cast<MessageType>(50), nullptr, nullptr);
     }
     ValueSlot<ValueType::Float> slot;
@@ -78,16 +78,16 @@ TEST(MessageQueue, DropsMessagesToNodesUnderConstructionOrDestruction) {
     };
     auto dying = std::make_shared<DyingNode>();
     dying.reset();  // posting from the destructor must be dropped, not crash
-    EXPECT_TRUE(GetMessageQueue().IsEmpty());
+    EXPECT_TRUE(MessageQueue::Get().IsEmpty());
 }
 
 TEST(MessageQueue, NotifyDependantsTellsEachHoldingSlotWithItsSlot) {
     auto source = ProbeNode::Make("source");
     auto a = ProbeNode::Make("a");
     auto b = ProbeNode::Make("b");
-    Slot& first = a->AddSlot("x", false);
-    Slot& second = a->AddSlot("y", true);
-    Slot& third = b->AddSlot("z", false);
+    Slot& first = a->AddSlot("x");
+    Slot& second = a->AddSlot("y", kInputSlot | SlotFlags::Multi);
+    Slot& third = b->AddSlot("z");
     first.Connect(source);
     second.Connect(source);
     third.Connect(source);
@@ -107,8 +107,8 @@ TEST(MessageQueue, NotifyDependantsSkipsSlotsReleasedByAnEarlierDelivery) {
     auto source = ProbeNode::Make("source");
     auto first = ProbeNode::Make("first");
     auto second = ProbeNode::Make("second");
-    first->AddSlot("input", false).Connect(source);
-    second->AddSlot("input", false).Connect(source);
+    first->AddSlot("input").Connect(source);
+    second->AddSlot("input").Connect(source);
     const auto type = static_cast<MessageType>(60);
     first->onMessage = [&](const NodeMessage& message) {
         if (message.type == type) {
@@ -143,8 +143,8 @@ struct ListedChain {
             ops.push_back(std::make_shared<FloatToFloatNode>());
             graph->Nodes().Connect(ops.back());
         }
-        observer->AddSlot("graph", false).Connect(graph);
-        tail->AddSlot("in", false).Connect(ops.back());
+        observer->AddSlot("graph").Connect(graph);
+        tail->AddSlot("in").Connect(ops.back());
     }
 
     // Link i feeds op[i] from op[i - 1], or from the source for i = 0.
@@ -220,12 +220,12 @@ TEST(MessageQueueGenerations, AFanOutAndInPassesEachChangeOnOnce) {
     auto source = ProbeNode::Make("source");
     auto sink = ProbeNode::Make("sink");
     auto reader = ProbeNode::Make("reader");
-    Slot& gathered = sink->AddSlot("in", true);
-    reader->AddSlot("in", false).Connect(sink);
+    Slot& gathered = sink->AddSlot("in", kInputSlot | SlotFlags::Multi);
+    reader->AddSlot("in").Connect(sink);
     std::vector<std::shared_ptr<ProbeNode>> leaves;
     for (size_t i = 0; i < kWidth; ++i) {
         leaves.push_back(std::make_shared<ProbeNode>());
-        leaves.back()->AddSlot("in", false).Connect(source);
+        leaves.back()->AddSlot("in").Connect(source);
         gathered.Connect(leaves.back());
     }
     LogCapture log;
@@ -252,16 +252,16 @@ TEST(MessageQueueGenerations, StackedDiamondsCarryEachChangeOverEachEdgeOnce) {
         auto left = std::make_shared<ProbeNode>();
         auto right = std::make_shared<ProbeNode>();
         auto next = std::make_shared<ProbeNode>();
-        left->AddSlot("in", false).Connect(join);
-        right->AddSlot("in", false).Connect(join);
-        Slot& both = next->AddSlot("in", true);
+        left->AddSlot("in").Connect(join);
+        right->AddSlot("in").Connect(join);
+        Slot& both = next->AddSlot("in", kInputSlot | SlotFlags::Multi);
         both.Connect(left);
         both.Connect(right);
         all.insert(all.end(), {left, right, next});
         join = next;
     }
     auto reader = ProbeNode::Make("reader");
-    reader->AddSlot("in", false).Connect(join);
+    reader->AddSlot("in").Connect(join);
     for (auto& node : all) {
         node->received.clear();
     }
@@ -294,13 +294,13 @@ TEST_P(MessageQueueCycles, EndQuietlyAfterEachNodeHeardOnce) {
     std::vector<Slot*> inputs;
     for (size_t i = 0; i < length; ++i) {
         nodes.push_back(std::make_shared<ProbeNode>());
-        inputs.push_back(&nodes.back()->AddSlot("in", false));
+        inputs.push_back(&nodes.back()->AddSlot("in"));
     }
     for (size_t i = 1; i < length; ++i) {
         inputs[i]->Connect(nodes[i - 1]);
     }
     auto reader = ProbeNode::Make("reader");
-    reader->AddSlot("in", false).Connect(nodes.back());
+    reader->AddSlot("in").Connect(nodes.back());
     LogCapture log;
     for (auto& node : nodes) {
         node->received.clear();
@@ -323,8 +323,8 @@ TEST_P(MessageQueueCycles, EndQuietlyAfterEachNodeHeardOnce) {
     EXPECT_EQ(reader->CountReceived(MessageType::ValueChanged), 1u);
     EXPECT_EQ(nodes[length / 2]->CountReceived(MessageType::ValueChanged), 2u);  // sent, returned
     EXPECT_TRUE(log.Lines().empty()) << log.Dump();
-    EXPECT_TRUE(GetMessageQueue().IsEmpty());
-    EXPECT_FALSE(GetMessageQueue().IsBusy());
+    EXPECT_TRUE(MessageQueue::Get().IsEmpty());
+    EXPECT_FALSE(MessageQueue::Get().IsBusy());
     inputs[0]->DisconnectAll(false);
     for (auto& node : nodes) {
         node->received.clear();
@@ -349,11 +349,11 @@ TEST(MessageQueueGenerations, ASecondChangeInTheSameDrainTravelsAgain) {
     auto a = ProbeNode::Make("a");
     auto b = ProbeNode::Make("b");
     auto reader = ProbeNode::Make("reader");
-    a->AddSlot("in", false).Connect(first);
-    Slot& bInputs = b->AddSlot("in", true);
+    a->AddSlot("in").Connect(first);
+    Slot& bInputs = b->AddSlot("in", kInputSlot | SlotFlags::Multi);
     bInputs.Connect(a);
     bInputs.Connect(second);
-    reader->AddSlot("in", false).Connect(b);
+    reader->AddSlot("in").Connect(b);
     auto trigger = ProbeNode::Make("trigger");
     int steps = 0;
     std::vector<size_t> heard;  // what the reader had heard at each step

@@ -9,7 +9,7 @@ namespace {
 
 class RegistryTestNode : public Node {
 public:
-    RegistryTestNode() : input(this, inputName, false, true, true, true) {}
+    RegistryTestNode() : input(this, inputName, kInputSlot) {}
     static inline const SlotName inputName = MakeSlotName("Input");
     Slot input;
 };
@@ -17,16 +17,8 @@ public:
 class DerivedFloatNode : public StaticValueNode<ValueType::Float> {};
 class UnregisteredFloatNode : public DerivedFloatNode {};
 
-class NodeClass_RegistryTestNode final : public RegisteredNodeClass<RegistryTestNode> {
-public:
-    NodeClass_RegistryTestNode() : RegisteredNodeClass("Registry Test") {}
-};
-class NodeClass_DerivedFloatNode final : public RegisteredNodeClass<DerivedFloatNode> {
-public:
-    NodeClass_DerivedFloatNode() : RegisteredNodeClass("Derived Float") {}
-};
-const NodeClass_RegistryTestNode registryTestClass;
-const NodeClass_DerivedFloatNode derivedFloatClass;
+LUMO_NODE_CLASS(RegistryTestNode, "Registry Test");
+LUMO_NODE_CLASS(DerivedFloatNode, "Derived Float");
 
 TEST(NodeRegistry, FindsTheValueClassesByExactName) {
     const char* names[] = {"Float", "Vec2", "Vec3", "Vec4", "Uint", "Matrix", "String", "Texture"};
@@ -52,17 +44,25 @@ TEST(NodeRegistry, CreatedFloatHoldsZero) {
     EXPECT_TRUE(node->GetDependants().empty());
 }
 
+// The macro's descriptor is of the type NodeClass_<Name> and registers under both keys.
+TEST(NodeRegistry, ADescriptorIsRegisteredByItsDefinition) {
+    const NodeClass* byName = GetRegistry().FindByName("Registry Test");
+    EXPECT_NE(dynamic_cast<const NodeClass_RegistryTestNode*>(byName), nullptr);
+    EXPECT_EQ(byName, &nodeClassRegistryTestNode);
+    EXPECT_EQ(GetRegistry().FindByType(*nodeClassRegistryTestNode.Create()), byName);
+}
+
 TEST(NodeRegistry, FindByTypeMatchesTheExactClassOnly) {
     DerivedFloatNode derived;
     UnregisteredFloatNode unregistered;
-    EXPECT_EQ(GetRegistry().FindByType(derived), &derivedFloatClass);
+    EXPECT_EQ(GetRegistry().FindByType(derived), &nodeClassDerivedFloatNode);
     EXPECT_EQ(GetRegistry().FindByType(unregistered), nullptr);
     EXPECT_EQ(GetRegistry().FindByType(Node()), nullptr);
 }
 
 TEST(NodeRegistry, NodesOfOneClassShareTheirSlotNameObjects) {
-    NodePtr first = registryTestClass.Create();
-    NodePtr second = registryTestClass.Create();
+    NodePtr first = nodeClassRegistryTestNode.Create();
+    NodePtr second = nodeClassRegistryTestNode.Create();
     ASSERT_NE(first, second);
     Slot* firstInput = first->FindSlot("Input");
     Slot* secondInput = second->FindSlot("Input");
@@ -73,7 +73,7 @@ TEST(NodeRegistry, NodesOfOneClassShareTheirSlotNameObjects) {
 
 TEST(NodeRegistry, TheLastRegistrationOfANameWins) {
     NodeRegistry registry;
-    registry.Register(&registryTestClass, typeid(RegistryTestNode));
+    registry.Register(&nodeClassRegistryTestNode, typeid(RegistryTestNode));
     class Replacement final : public NodeClass {
     public:
         Replacement() : NodeClass("Registry Test") {}
@@ -85,7 +85,7 @@ TEST(NodeRegistry, TheLastRegistrationOfANameWins) {
 }
 
 TEST(DescribeNode, UsesTheNameThenTheClassName) {
-    NodePtr node = registryTestClass.Create();
+    NodePtr node = nodeClassRegistryTestNode.Create();
     EXPECT_EQ(DescribeNode(*node), "Registry Test");
     node->SetName("mine");
     EXPECT_EQ(DescribeNode(*node), "mine");

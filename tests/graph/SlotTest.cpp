@@ -21,8 +21,8 @@ struct SlotFixture : testing::Test {
     std::shared_ptr<ProbeNode> owner = ProbeNode::Make("owner");
     std::shared_ptr<ProbeNode> a = ProbeNode::Make("a");
     std::shared_ptr<ProbeNode> b = ProbeNode::Make("b");
-    Slot& single = owner->AddSlot("single", false);
-    Slot& multi = owner->AddSlot("multi", true);
+    Slot& single = owner->AddSlot("single");
+    Slot& multi = owner->AddSlot("multi", kInputSlot | SlotFlags::Multi);
 
     // SlotConnectionChanged messages the owner received, as (slot, sender) pairs.
     std::vector<std::pair<Slot*, Node*>> ConnectionMessages() const {
@@ -126,7 +126,7 @@ TEST_F(SlotFixture, DisconnectAllSendsOneMessageOnlyWhenAskedTo) {
 
 TEST_F(SlotFixture, SlotConnectionChangedTravelsDownstreamAsUpstreamConnectionChanged) {
     auto downstream = ProbeNode::Make("downstream");
-    downstream->AddSlot("input", false).Connect(owner);
+    downstream->AddSlot("input").Connect(owner);
     downstream->received.clear();
     single.Connect(a);
     EXPECT_EQ(downstream->CountReceived(MessageType::UpstreamConnectionChanged), 1u);
@@ -142,7 +142,7 @@ TEST_F(SlotFixture, SetGhostPostsEvenWhenTheFlagIsUnchanged) {
 
 TEST(TypedSlot, JudgesANodeByWhatItResolvesTo) {
     auto owner = ProbeNode::Make("owner");
-    TypedSlot<ProbeNode> slot(owner.get(), MakeSlotName("typed"), false, true, true, true);
+    TypedSlot<ProbeNode> slot(owner.get(), MakeSlotName("typed"), kInputSlot);
     auto standIn = std::make_shared<StandInNode>();
 
     EXPECT_FALSE(slot.Connect(std::make_shared<Node>()));
@@ -159,8 +159,8 @@ TEST(Slot, DestroyingAnOwnerReleasesWhatOnlyItHeldWithoutMessages) {
     std::weak_ptr<ProbeNode> heldAlive = held;
     auto watcher = ProbeNode::Make("watcher");
     auto owner = ProbeNode::Make("owner");
-    owner->AddSlot("input", false).Connect(held);
-    watcher->AddSlot("input", true).Connect(held);
+    owner->AddSlot("input").Connect(held);
+    watcher->AddSlot("input", kInputSlot | SlotFlags::Multi).Connect(held);
     held.reset();
     watcher->received.clear();
 
@@ -175,14 +175,14 @@ TEST(Slot, DestroyingAnOwnerReleasesWhatOnlyItHeldWithoutMessages) {
 TEST(Node, FindsNamedSlotsInRegistrationOrderAndReplacesBySharedName) {
     auto node = std::make_shared<ProbeNode>();
     const SlotName shared = MakeSlotName("shared");
-    Slot first(node.get(), shared, false, false, true, false);
-    Slot second(node.get(), MakeSlotName("color"), false, false, true, false);
-    Slot third(node.get(), MakeSlotName("color"), false, false, true, false);
+    Slot first(node.get(), shared, SlotFlags::Named);
+    Slot second(node.get(), MakeSlotName("color"), SlotFlags::Named);
+    Slot third(node.get(), MakeSlotName("color"), SlotFlags::Named);
     EXPECT_EQ(node->FindSlot("color"), &second);  // equal text, other name object: first wins
-    Slot replacement(node.get(), shared, false, false, true, false);
+    Slot replacement(node.get(), shared, SlotFlags::Named);
     EXPECT_EQ(node->FindSlot("shared"), &replacement);  // same name object: replaced
     EXPECT_EQ(node->FindSlot("missing"), nullptr);
-    Slot unnamed(node.get(), MakeSlotName("hidden"), false, true, false, true);
+    Slot unnamed(node.get(), MakeSlotName("hidden"), SlotFlags::Dependency | SlotFlags::Listed);
     EXPECT_EQ(node->FindSlot("hidden"), nullptr);
     EXPECT_EQ(node->GetDependencySlots(), std::vector<Slot*>{&unnamed});
     node->ClearSlotLists();
@@ -193,7 +193,7 @@ TEST(Node, FindsNamedSlotsInRegistrationOrderAndReplacesBySharedName) {
 TEST(Node, NameAndTagPostNameChangedPositionIsFloored) {
     auto node = std::make_shared<ProbeNode>();
     auto downstream = ProbeNode::Make("downstream");
-    downstream->AddSlot("input", false).Connect(node);
+    downstream->AddSlot("input").Connect(node);
     downstream->received.clear();
 
     node->SetName("renamed");

@@ -118,11 +118,11 @@ TEST(ValueSlot, MadeOnALiveOwnerReportsItsDefault) {
 
 TEST(ValueSlot, AcceptsExactlyItsOwnType) {
     auto owner = ProbeNode::Make("owner");
-    TypedSlot<ProbeNode> plain(owner.get(), MakeSlotName("plain"), false, false, false, false);
+    TypedSlot<ProbeNode> plain(owner.get(), MakeSlotName("plain"), SlotFlags::None);
     std::vector<std::unique_ptr<Slot>> slots;  // registered with the owner: kept until the end
     for (int t = 0; t < kValueTypeCount; ++t) {
-        slots.push_back(CreateValueSlot(static_cast<ValueType>(t), owner.get(), MakeSlotName("v"),
-                                        false, true, true, 0, 1));
+        slots.push_back(
+            CreateValueSlot(static_cast<ValueType>(t), owner.get(), MakeSlotName("v"), kInputSlot));
         const std::unique_ptr<Slot>& slot = slots.back();
         ASSERT_NE(slot, nullptr);
         EXPECT_TRUE(slot->IsDefault());
@@ -137,9 +137,9 @@ TEST(ValueSlot, AcceptsExactlyItsOwnType) {
 TEST(ValueSlot, CreateValueSlotRefusesTypesOutsideTheValues) {
     auto owner = ProbeNode::Make("owner");
     for (int t : {-1, 8, 9, 1000}) {
-        EXPECT_EQ(CreateValueSlot(static_cast<ValueType>(t), owner.get(), MakeSlotName("x"), false,
-                                  true, true, 0, 1),
-                  nullptr);
+        EXPECT_EQ(
+            CreateValueSlot(static_cast<ValueType>(t), owner.get(), MakeSlotName("x"), kInputSlot),
+            nullptr);
     }
     EXPECT_TRUE(owner->GetListedSlots().empty());
 }
@@ -151,6 +151,25 @@ TEST(ValuePrototypes, CarryTheirTypeAndDefault) {
     auto* texture = dynamic_cast<StaticValueNode<ValueType::Texture>*>(valuePrototypes[7].get());
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(*texture->GetValue(), nullptr);
+}
+
+// The layout the uniform block and vertex buffers use: only the float types have one.
+TEST(FloatLayout, CountsTheFloatsOfEachType) {
+    const struct {
+        ValueType type;
+        int32_t components;
+        int32_t bytes;
+    } cases[] = {
+        {ValueType::Float, 1, 4},           {ValueType::Vec2, 2, 8},    {ValueType::Vec3, 3, 12},
+        {ValueType::Vec4, 4, 16},           {ValueType::Uint, 0, 0},    {ValueType::Matrix, 16, 64},
+        {ValueType::String, 0, 0},          {ValueType::Texture, 0, 0}, {ValueType::None, 0, 0},
+        {static_cast<ValueType>(-1), 0, 0},
+    };
+    for (const auto& test : cases) {
+        const FloatLayout layout = GetFloatLayout(test.type);
+        EXPECT_EQ(layout.components, test.components) << static_cast<int>(test.type);
+        EXPECT_EQ(layout.bytes, test.bytes) << static_cast<int>(test.type);
+    }
 }
 
 // How many ValueChanged messages a dependant of `node` receives for `SetValue(value)`.

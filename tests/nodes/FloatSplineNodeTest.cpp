@@ -265,7 +265,7 @@ TEST(FloatSpline, DestroyedSplineReleasesItsSceneTimeFromEveryListingSlot) {
     auto spline = MakeSpline();
     std::shared_ptr<SceneTimeNode> sceneTime = spline->GetSceneTime();
     auto scene = ProbeNode::Make("scene");
-    Slot& times = scene->AddSlot("times", true, false);
+    Slot& times = scene->AddSlot("times", SlotFlags::Multi | SlotFlags::Named | SlotFlags::Listed);
     times.Connect(sceneTime);
     spline.reset();
     EXPECT_EQ(times.GetCount(), 0u);

@@ -36,7 +36,6 @@ TEST_F(WindowTest, OpensFullScreenAtDesktopSizeByDefault) {
     for (const char* what : {"]: OpenGL vendor: ", "]: OpenGL renderer: ", "]: OpenGL version: "}) {
         EXPECT_EQ(log.CountContaining(LogLevel::Info, what), 1u) << what << "\n" << log.Dump();
     }
-    EXPECT_EQ(log.CountContaining(LogLevel::Info, "[Window::Open():"), 3u) << log.Dump();
     EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
 }
 

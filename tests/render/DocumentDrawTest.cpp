@@ -10,9 +10,9 @@
 #include "graph/Evaluate.h"
 #include "graph/ValueNode.h"
 #include "player/StubScan.h"
-#include "render/GpuMesh.h"
 #include "render/StaticMeshNode.h"
-#include "render/TextureResource.h"
+#include "render/gl/GpuMesh.h"
+#include "render/gl/TextureResource.h"
 #include "shaders/Pass.h"
 #include "shaders/StubLibrary.h"
 

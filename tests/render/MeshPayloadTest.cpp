@@ -6,18 +6,11 @@
 
 #include "GLTestContext.h"
 #include "document/JSONDeserializer.h"
-#include "render/GpuMesh.h"
 #include "render/StaticMeshNode.h"
-#include "render/VertexFormat.h"
+#include "render/gl/GpuMesh.h"
+#include "render/gl/VertexFormat.h"
 
 namespace {
-
-template <typename T>
-std::vector<T> ReadBuffer(GLuint buffer, size_t count) {
-    std::vector<T> values(count);
-    glGetNamedBufferSubData(buffer, 0, static_cast<GLsizeiptr>(count * sizeof(T)), values.data());
-    return values;
-}
 
 // A document of one "Static Mesh" entry with id 1 and the given payload members.
 std::string MeshDocument(const std::string& members) {

@@ -8,7 +8,7 @@
 #include "GLTestContext.h"
 #include "document/JSONDeserializer.h"
 #include "graph/ValueNode.h"
-#include "render/TextureResource.h"
+#include "render/gl/TextureResource.h"
 
 namespace {
 

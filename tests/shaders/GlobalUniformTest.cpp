@@ -12,22 +12,8 @@
 namespace {
 
 size_t ByteCount(ValueType type) {
-    switch (type) {
-        case ValueType::Float:
-            return 4;
-        case ValueType::Vec2:
-            return 8;
-        case ValueType::Vec3:
-            return 12;
-        case ValueType::Vec4:
-            return 16;
-        case ValueType::Matrix:
-            return 64;
-        case ValueType::Texture:
-            return sizeof(TextureResource*);
-        default:
-            return 0;
-    }
+    return type == ValueType::Texture ? sizeof(TextureResource*)
+                                      : static_cast<size_t>(GetFloatLayout(type).bytes);
 }
 
 TEST(GlobalUniform, NamesLookUpWholeAndCaseSensitive) {
@@ -47,6 +33,8 @@ TEST(GlobalUniform, NamesLookUpWholeAndCaseSensitive) {
 }
 
 TEST(GlobalUniform, MembersHaveTheirFixedNumbersAndTypes) {
+    EXPECT_EQ(kGlobalUniformCount, 37);
+    EXPECT_EQ(static_cast<int>(GlobalUniform::None), 37);
     const std::vector<std::pair<std::string, std::pair<int, ValueType>>> samples = {
         {"gTime", {0, ValueType::Float}},
         {"gView", {3, ValueType::Matrix}},
@@ -65,7 +53,7 @@ TEST(GlobalUniform, MembersHaveTheirFixedNumbersAndTypes) {
     }
 }
 
-// The field table and the type table are kept apart; they must agree, and no two fields overlap.
+// The field table and the type table must agree, and no two fields overlap.
 TEST(GlobalValues, FieldTableMatchesTheMembers) {
     std::vector<std::pair<size_t, size_t>> ranges;
     for (int number = 0; number < kGlobalUniformCount; ++number) {

@@ -193,7 +193,7 @@ void LibraryRenderer::DrawVisiblePass(GlobalValues& values, const OrbitCamera& c
     gl.Clear(true, true, 0x000000);
     values.gRenderTargetSize = Vec2{static_cast<float>(width), static_cast<float>(height)};
     values.gRenderTargetSizeRecip = Vec2{1.0f / width, 1.0f / height};
-    values.gGBufferSampleCount = static_cast<float>(::gGBufferSampleCount);
+    values.gGBufferSampleCount = static_cast<float>(OpenGLAPI::Get().GetSampleCount());
     values.gWorld = Identity();
     values.gProjection = Perspective(camera.fieldOfView, camera.farPlane, camera.nearPlane,
                                      static_cast<float>(width) / height);

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "render/GpuMesh.h"
-#include "render/Matrix.h"
-#include "render/OpenGLAPI.h"
-#include "render/ResourceCache.h"
+#include "render/gl/GpuMesh.h"
+#include "render/gl/OpenGLAPI.h"
+#include "render/gl/ResourceCache.h"
+#include "render/math/Matrix.h"
 #include "shaders/GlobalValues.h"
 #include "shaders/Pass.h"
 #include "shaders/StubLibrary.h"

@@ -12,9 +12,9 @@
 #include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
 #include "render/CubeMeshNode.h"
-#include "render/GpuMesh.h"
-#include "render/Matrix.h"
-#include "render/TextureResource.h"
+#include "render/gl/GpuMesh.h"
+#include "render/gl/TextureResource.h"
+#include "render/math/Matrix.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ const char* const kUber = ":name \"uber\"\nSHADER {\n}\n";
 const char* const kPipeline = "[Pass::BuildShaderSource():106]: Building render pipeline...";
 const char* const kProgram = "[Pass::Operate():54]: Building shader program...";
 const char* const kNoResult = "[Pass::Operate():58]: Missing shader compilation result.";
-const char* const kNoUber =
-    "[Pass::Pass():113]: The stub library holds no \"uber\" stub; this pass builds no shader.";
+const char* const kNoUber = "The stub library holds no \"uber\" stub; this pass builds no shader.";
 
 // Passes its corner straight through: with the triangle below it covers the whole target.
 const char* const kScreenVertex = R"(:name "screen-vertex"
@@ -170,6 +169,10 @@ std::vector<uint8_t> UniformBufferContents() {
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     glGetBufferSubData(GL_UNIFORM_BUFFER, 0, size, bytes.data());
     return bytes;
+}
+
+size_t BytesOf(ValueType type) {
+    return static_cast<size_t>(GetFloatLayout(type).bytes);
 }
 
 bool HoldsAt(const std::vector<uint8_t>& block, GLint offset, const void* value, size_t bytes) {
@@ -331,11 +334,14 @@ TEST_F(PassTest, TheUniformBlockCarriesNodeValuesAndGlobals) {
 
     const std::vector<uint8_t> block = UniformBufferContents();
     const auto& bindings = pass->GetShaderSource()->uniformBindings;
-    EXPECT_TRUE(HoldsAt(block, OffsetOf("gView"), values.gView.m, 64));
-    EXPECT_TRUE(HoldsAt(block, OffsetOf("gDiffuseColor"), &values.gDiffuseColor, 16));
-    EXPECT_TRUE(HoldsAt(block, OffsetOf("gTime"), &values.gTime, 4));
-    EXPECT_TRUE(HoldsAt(block, OffsetOf(BoundName(bindings, amount)), amount->GetValue(), 4));
-    EXPECT_TRUE(HoldsAt(block, OffsetOf(BoundName(bindings, tint)), tint->GetValue(), 16));
+    EXPECT_TRUE(HoldsAt(block, OffsetOf("gView"), values.gView.m, BytesOf(ValueType::Matrix)));
+    EXPECT_TRUE(
+        HoldsAt(block, OffsetOf("gDiffuseColor"), &values.gDiffuseColor, BytesOf(ValueType::Vec4)));
+    EXPECT_TRUE(HoldsAt(block, OffsetOf("gTime"), &values.gTime, BytesOf(ValueType::Float)));
+    EXPECT_TRUE(HoldsAt(block, OffsetOf(BoundName(bindings, amount)), amount->GetValue(),
+                        BytesOf(ValueType::Float)));
+    EXPECT_TRUE(HoldsAt(block, OffsetOf(BoundName(bindings, tint)), tint->GetValue(),
+                        BytesOf(ValueType::Vec4)));
     EXPECT_EQ(OffsetOf("gWorld"), -1);
 }
 
@@ -512,7 +518,7 @@ TEST_F(PassTest, WithoutUberThePassBuildsNothing) {
             other = std::make_unique<StubLibrary>();
             other->AddStub("not-uber", kUber);
         }
-        ASSERT_EQ(GetStubLibrary(), other.get());
+        ASSERT_EQ(StubLibrary::TryGet(), other.get());
         LogCapture log;
         auto pass = MakePass(MakeStub(kScreenVertex), MakeStub(kGreenFragment));
         ASSERT_NE(pass, nullptr);
@@ -668,7 +674,8 @@ TEST_F(PassTest, ACubeIsDrawnThroughItsStubGraph) {
 
     ASSERT_TRUE(draw());
     EXPECT_EQ(target->Compare(picture(1.0f, false)), "");
-    EXPECT_TRUE(HoldsAt(UniformBufferContents(), OffsetOf("gWorld"), values.gWorld.m, 64));
+    EXPECT_TRUE(HoldsAt(UniformBufferContents(), OffsetOf("gWorld"), values.gWorld.m,
+                        BytesOf(ValueType::Matrix)));
 
     LogCapture log;
     GLCallCounter<__glewCreateProgram> programs;

@@ -219,7 +219,7 @@ protected:
     std::vector<uint8_t> CompositeOfGrey(float grey) {
         renderer->FillMain(0, 0, kSize, kSize, Vec4{grey, grey, grey, 1}, 1.0f);
         const std::vector<uint8_t> out =
-            Composite(Values(*noBloom, static_cast<float>(::gGBufferSampleCount)));
+            Composite(Values(*noBloom, static_cast<float>(OpenGLAPI::Get().GetSampleCount())));
         const size_t center = 4 * (kSize / 2 * kSize + kSize / 2);
         return {out.begin() + center, out.begin() + center + 4};
     }
@@ -232,7 +232,7 @@ protected:
 TEST_F(CompositeStubTest, BrighterLightMapsToABrighterScreen) {
     renderer->FillMain(0, 0, kSize, kSize, Vec4{0, 0, 0, 1}, 1.0f);
     const std::vector<uint8_t> black =
-        Composite(Values(*noBloom, static_cast<float>(::gGBufferSampleCount)));
+        Composite(Values(*noBloom, static_cast<float>(OpenGLAPI::Get().GetSampleCount())));
     for (size_t i = 0; i < black.size(); i += 4) {
         ASSERT_EQ((std::vector<uint8_t>(black.begin() + i, black.begin() + i + 4)),
                   (std::vector<uint8_t>{0, 0, 0, 255}))
@@ -258,7 +258,7 @@ TEST_F(CompositeStubTest, BrighterLightMapsToABrighterScreen) {
 // The composite averages as many samples as the renderer publishes: light in one sample of four
 // counts a quarter; with one sample published only that sample counts.
 TEST_F(CompositeStubTest, ItAveragesThePublishedSamples) {
-    const int samples = ::gGBufferSampleCount;
+    const int samples = OpenGLAPI::Get().GetSampleCount();
     if (samples < 2) {
         GTEST_SKIP() << "the driver gives one sample per pixel";
     }
@@ -301,7 +301,7 @@ TEST_F(PostProcessStubsTest, ABrightSpotBloomsIntoItsSurroundings) {
     r.FillMain(0, 0, kWidth, kHeight, Vec4{0, 0, 0, 1}, 1.0f);
     r.FillMain(254, 62, 4, 4, Vec4{40, 40, 40, 1}, 1.0f);  // pixels 254..257, 62..65
     GlobalValues values;
-    values.gGBufferSampleCount = static_cast<float>(::gGBufferSampleCount);
+    values.gGBufferSampleCount = static_cast<float>(OpenGLAPI::Get().GetSampleCount());
     r.PostProcess(values);
     EXPECT_TRUE(r.SaveOutput("bloom_spot"));
     const std::vector<uint8_t> out = r.ReadOutput();
@@ -331,7 +331,7 @@ protected:
         PostProcessStubsTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         Renderer(kWidth, kHeight);
-        values.gGBufferSampleCount = static_cast<float>(::gGBufferSampleCount);
+        values.gGBufferSampleCount = static_cast<float>(OpenGLAPI::Get().GetSampleCount());
         values.gPPDofFocusDistance = 10;
         values.gPPDofBlur = 24;
         Project(1.0f, 1000.0f);

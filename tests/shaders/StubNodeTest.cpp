@@ -126,7 +126,7 @@ TEST(StubNode, ReportsStructureAsValueChangedAndInputValuesAsOutputChanged) {
     auto stub = MakeStub(kColorStub);
     auto pass = ProbeNode::Make("pass");
     pass->reactsToChanges = false;
-    pass->AddSlot("stub", false).Connect(stub);
+    pass->AddSlot("stub").Connect(stub);
     auto gain = MakeValueNode<ValueType::Float>(1.0f);
     auto source = MakeStub(":name \"source\"\n:returns vec3\n");
     ASSERT_TRUE(ConnectParam(*stub, "gain", gain));
@@ -178,7 +178,7 @@ TEST(StubNode, LooksUpTheSlotOfItsOwnParametersOnly) {
 
 TEST(StubLibrary, AddsAndAnalysesStubsByName) {
     StubLibrary library;
-    EXPECT_EQ(GetStubLibrary(), &library);
+    EXPECT_EQ(StubLibrary::TryGet(), &library);
     library.AddStub("postprocess/blur", ":name \"blur\"\n:param float radius\n");
     const std::shared_ptr<StubNode> stub = library.GetStub("postprocess/blur");
     ASSERT_TRUE(stub->GetMetadata());
@@ -193,7 +193,7 @@ TEST(StubLibrary, ANewTextReanalysesTheSameNode) {
     library.AddStub("s", kColorStub);
     const std::shared_ptr<StubNode> stub = library.GetStub("s");
     auto pass = ProbeNode::Make("pass");
-    pass->AddSlot("stub", false).Connect(stub);
+    pass->AddSlot("stub").Connect(stub);
     const auto metadata = stub->GetMetadata();
 
     library.AddStub("s", kColorStub);
@@ -207,7 +207,7 @@ TEST(StubLibrary, ANewTextReanalysesTheSameNode) {
 
 TEST(StubLibrary, LetsGoOfItsDependantsWhenDestroyed) {
     auto pass = ProbeNode::Make("pass");
-    Slot& slot = pass->AddSlot("uber", false, false);
+    Slot& slot = pass->AddSlot("uber", SlotFlags::Named | SlotFlags::Listed);
     {
         StubLibrary library;
         library.AddStub("uber", ":name \"uber\"\n");
@@ -218,14 +218,14 @@ TEST(StubLibrary, LetsGoOfItsDependantsWhenDestroyed) {
 }
 
 TEST(StubLibrary, TheLibraryMadeLastIsCurrent) {
-    EXPECT_EQ(GetStubLibrary(), nullptr);
+    EXPECT_EQ(StubLibrary::TryGet(), nullptr);
     auto outer = std::make_unique<StubLibrary>();
     auto inner = std::make_unique<StubLibrary>();
-    EXPECT_EQ(GetStubLibrary(), inner.get());
+    EXPECT_EQ(StubLibrary::TryGet(), inner.get());
     outer.reset();  // destroyed out of order
-    EXPECT_EQ(GetStubLibrary(), inner.get());
+    EXPECT_EQ(StubLibrary::TryGet(), inner.get());
     inner.reset();
-    EXPECT_EQ(GetStubLibrary(), nullptr);
+    EXPECT_EQ(StubLibrary::TryGet(), nullptr);
 }
 
 }  // namespace

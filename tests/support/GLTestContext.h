@@ -1,5 +1,6 @@
 #pragma once
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,8 +11,8 @@
 
 #include "LogCapture.h"
 #include "platform/Window.h"
-#include "render/OpenGLAPI.h"
-#include "render/ResourceCache.h"
+#include "render/gl/OpenGLAPI.h"
+#include "render/gl/ResourceCache.h"
 
 // The OpenGL context of a GL test program: a small window (headless with no X display), the
 // OpenGLAPI and the ResourceCache, made on first use and kept until the program ends. Everything a
@@ -54,6 +55,14 @@ protected:
 
 // The pixels of a rectangle of the bound read framebuffer, as RGBA bytes, bottom row first.
 std::vector<uint8_t> ReadPixels(int x, int y, int width, int height);
+
+// The first `count` values of a buffer object.
+template <typename T>
+std::vector<T> ReadBuffer(GLuint buffer, size_t count) {
+    std::vector<T> values(count);
+    glGetNamedBufferSubData(buffer, 0, static_cast<GLsizeiptr>(count * sizeof(T)), values.data());
+    return values;
+}
 
 // Every channel within 1 of the expected one (the driver's float arithmetic may round either
 // way), and as many channels.

@@ -8,10 +8,8 @@ std::shared_ptr<ProbeNode> ProbeNode::Make(const std::string& name,
     return node;
 }
 
-Slot& ProbeNode::AddSlot(const std::string& slotName, bool multi, bool dependency, bool named,
-                         bool listed) {
-    ownedSlots.push_back(std::make_unique<Slot>(this, MakeSlotName(slotName.c_str()), multi,
-                                                dependency, named, listed));
+Slot& ProbeNode::AddSlot(const std::string& slotName, SlotFlags flags) {
+    ownedSlots.push_back(std::make_unique<Slot>(this, MakeSlotName(slotName.c_str()), flags));
     return *ownedSlots.back();
 }
 

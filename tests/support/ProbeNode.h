@@ -26,12 +26,11 @@ public:
     static std::shared_ptr<ProbeNode> Make(const std::string& name,
                                            std::vector<std::string>* operations = nullptr);
 
-    Slot& AddSlot(const std::string& slotName, bool multi, bool dependency = true,
-                  bool named = true, bool listed = true);
+    Slot& AddSlot(const std::string& slotName, SlotFlags flags = kInputSlot);
     template <ValueType N>
-    ValueSlot<N>& AddValueSlot(const std::string& slotName, bool dependency = true) {
-        auto slot = std::make_unique<ValueSlot<N>>(this, MakeSlotName(slotName.c_str()), false,
-                                                   dependency, true, 0.0f, 1.0f);
+    ValueSlot<N>& AddValueSlot(const std::string& slotName) {
+        auto slot =
+            std::make_unique<ValueSlot<N>>(this, MakeSlotName(slotName.c_str()), kInputSlot);
         auto& result = *slot;
         ownedSlots.push_back(std::move(slot));
         return result;

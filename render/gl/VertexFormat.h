@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graph/ValueType.h"
-#include "render/ShaderProgram.h"
+#include "render/gl/ShaderProgram.h"
 
 // How the vertices of a mesh are laid out: the attributes named by the bits 0 to 3 of a mask
 // (position, texture coordinate, normal, tangent), interleaved in that order without gaps.
@@ -13,7 +13,12 @@
 class VertexFormat {
 public:
     static constexpr int32_t kSemanticCount = 4;
-    static constexpr int32_t kMaskBits = (1 << kSemanticCount) - 1;
+    // The bit of each attribute in a mask: 1 << its semantic.
+    static constexpr int32_t kPosition = 1 << static_cast<int32_t>(VertexSemantic::Position);
+    static constexpr int32_t kTexCoord = 1 << static_cast<int32_t>(VertexSemantic::TexCoord);
+    static constexpr int32_t kNormal = 1 << static_cast<int32_t>(VertexSemantic::Normal);
+    static constexpr int32_t kTangent = 1 << static_cast<int32_t>(VertexSemantic::Tangent);
+    static constexpr int32_t kMaskBits = kPosition | kTexCoord | kNormal | kTangent;
 
     struct Attribute {
         VertexSemantic semantic;

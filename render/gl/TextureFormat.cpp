@@ -1,4 +1,6 @@
-#include "render/TextureFormat.h"
+#include "render/gl/TextureFormat.h"
+
+#include <GL/glew.h>
 
 namespace {
 

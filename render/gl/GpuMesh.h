@@ -1,12 +1,10 @@
 #pragma once
 
-#include <GL/glew.h>
-
 #include <cstdint>
 #include <vector>
 
-#include "render/RenderState.h"
-#include "render/ShaderProgram.h"
+#include "render/gl/RenderState.h"
+#include "render/gl/ShaderProgram.h"
 
 class VertexFormat;
 
@@ -38,16 +36,16 @@ public:
 
     int32_t GetVertexCount() const { return vertexCount; }
     int32_t GetVertexBufferSize() const { return vertexBufferSize; }
-    GLuint GetVertexBuffer() const { return vertexBuffer; }
+    uint32_t GetVertexBuffer() const { return vertexBuffer; }
     int32_t GetIndexCount() const { return indexCount; }
-    GLuint GetIndexBuffer() const { return indexBuffer; }
+    uint32_t GetIndexBuffer() const { return indexBuffer; }
     const VertexFormat* GetFormat() const { return format; }
 
 private:
     int32_t vertexCount = 0;
     int32_t vertexBufferSize = 0;  // bytes
-    GLuint vertexBuffer = 0;
+    uint32_t vertexBuffer = 0;
     int32_t indexCount = 0;
-    GLuint indexBuffer = 0;  // 0 without indices
+    uint32_t indexBuffer = 0;  // 0 without indices
     const VertexFormat* format = nullptr;
 };

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "GLTestContext.h"
-#include "render/TextureResource.h"
+#include "render/gl/TextureResource.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST_F(TextureTest, MultisampleTexturesUseTheSampleCountTheDriverAllows) {
     glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &colorSamples);
     glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &depthSamples);
     const int expected = std::min({OpenGLAPI::kRequestedSamples, colorSamples, depthSamples});
-    EXPECT_EQ(gGBufferSampleCount, expected);
+    EXPECT_EQ(gl().GetSampleCount(), expected);
 
     LogCapture log;
     const GLuint color = gl().CreateTexture(16, 16, TextureFormat::RGBA16F, true, false, false);

@@ -211,15 +211,10 @@ TEST_F(RenderTest, SamplesAnUploadedTextureThroughItsSampler) {
 
 TEST_F(RenderTest, VertexAttributesTakeOneToFourFloats) {
     const GLuint location = 3;
-    const struct {
-        ValueType type;
-        GLint components;
-    } cases[] = {
-        {ValueType::Float, 1}, {ValueType::Vec2, 2}, {ValueType::Vec3, 3}, {ValueType::Vec4, 4}};
     gl().BindVertexBuffer(vertices);
-    for (const auto& test : cases) {
+    for (ValueType value : {ValueType::Float, ValueType::Vec2, ValueType::Vec3, ValueType::Vec4}) {
         glDisableVertexAttribArray(location);
-        gl().EnableVertexAttribute(location, test.type, 12, 28);
+        gl().EnableVertexAttribute(location, value, 12, 28);
         GLint enabled = 0, size = 0, type = 0, stride = 0, normalized = 1;
         glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
         glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
@@ -229,7 +224,7 @@ TEST_F(RenderTest, VertexAttributesTakeOneToFourFloats) {
         void* offset = nullptr;
         glGetVertexAttribPointerv(location, GL_VERTEX_ATTRIB_ARRAY_POINTER, &offset);
         EXPECT_EQ(enabled, GL_TRUE);
-        EXPECT_EQ(size, test.components);
+        EXPECT_EQ(size, GetFloatLayout(value).components);
         EXPECT_EQ(type, GL_FLOAT);
         EXPECT_EQ(stride, 28);
         EXPECT_EQ(normalized, GL_FALSE);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <GL/glew.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,10 +37,10 @@ struct VertexAttribute {
 // A linked program and what reflection found in it, held by the pass that built it. Destroying
 // it deletes the program, its two shaders and its uniform buffer, in that order.
 struct ShaderProgram {
-    GLuint program = 0;
-    GLuint vertexShader = 0;
-    GLuint fragmentShader = 0;
-    GLuint uniformBuffer = 0;                 // backs the "Uniforms" block
+    uint32_t program = 0;
+    uint32_t vertexShader = 0;
+    uint32_t fragmentShader = 0;
+    uint32_t uniformBuffer = 0;               // backs the "Uniforms" block
     std::vector<UniformBlockMember> members;  // in the order the driver lists them
     std::vector<SamplerUniform> samplers;     // in active-uniform order
     std::vector<VertexAttribute> attributes;  // inputs with a location, in active-attribute order
@@ -54,13 +52,13 @@ struct ShaderProgram {
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 };
 
-// Compiles one stage from NUL-terminated GLSL and attaches it. On failure logs the source and the
-// compiler's log and returns 0.
-GLuint CompileAndAttachShader(GLuint program, GLenum stage, const char* source);
+// Compiles one stage (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER) from NUL-terminated GLSL and
+// attaches it. On failure logs the source and the compiler's log and returns 0.
+uint32_t CompileAndAttachShader(uint32_t program, uint32_t stage, const char* source);
 
 // Links the program and logs the linker's message: an Error when linking failed, a Warning when it
 // succeeded with something to say.
-bool LinkProgram(GLuint program);
+bool LinkProgram(uint32_t program);
 
 VertexSemantic FindVertexSemantic(const std::string& name);
 

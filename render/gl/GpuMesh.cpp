@@ -1,15 +1,15 @@
-#include "render/GpuMesh.h"
+#include "render/gl/GpuMesh.h"
 
 #include <cstring>
 
-#include "render/OpenGLAPI.h"
-#include "render/VertexFormat.h"
+#include "render/gl/OpenGLAPI.h"
+#include "render/gl/VertexFormat.h"
 
 namespace {
 
-void DeleteBuffer(GLuint& name) {
+void DeleteBuffer(uint32_t& name) {
     if (name != 0) {
-        OpenGLAPI::Get()->DeleteBuffer(name);
+        OpenGLAPI::Get().DeleteBuffer(name);
         name = 0;
     }
 }
@@ -18,7 +18,7 @@ void DeleteBuffer(GLuint& name) {
 
 GpuMesh::~GpuMesh() {
     // Without the OpenGL layer the context is gone, and the buffers with it.
-    if (OpenGLAPI::Get() != nullptr) {
+    if (OpenGLAPI::TryGet() != nullptr) {
         DeleteBuffer(vertexBuffer);
         DeleteBuffer(indexBuffer);
     }
@@ -33,14 +33,14 @@ void GpuMesh::Init(const VertexFormat* newFormat, int32_t count) {
     }
     DeleteBuffer(vertexBuffer);
     vertexBufferSize = size;
-    vertexBuffer = OpenGLAPI::Get()->CreateVertexBuffer(static_cast<size_t>(size));
+    vertexBuffer = OpenGLAPI::Get().CreateVertexBuffer(static_cast<size_t>(size));
 }
 
 void GpuMesh::SetVertices(const void* vertices) {
     if (vertexBuffer == 0 || vertexBufferSize == 0) {
         return;  // nothing to copy; mapping an empty buffer fails
     }
-    OpenGLAPI& gl = *OpenGLAPI::Get();
+    OpenGLAPI& gl = OpenGLAPI::Get();
     if (void* mapped = gl.MapVertexBuffer(vertexBuffer)) {
         std::memcpy(mapped, vertices, static_cast<size_t>(vertexCount) * format->GetStride());
     }
@@ -55,7 +55,7 @@ void GpuMesh::SetIndexCount(int32_t count) {
     DeleteBuffer(indexBuffer);
     if (count != 0) {
         indexBuffer =
-            OpenGLAPI::Get()->CreateIndexBuffer(static_cast<size_t>(count) * sizeof(uint32_t));
+            OpenGLAPI::Get().CreateIndexBuffer(static_cast<size_t>(count) * sizeof(uint32_t));
     }
 }
 
@@ -63,7 +63,7 @@ void GpuMesh::SetIndices(const uint32_t* indices) {
     if (indexBuffer == 0) {
         return;
     }
-    OpenGLAPI& gl = *OpenGLAPI::Get();
+    OpenGLAPI& gl = OpenGLAPI::Get();
     if (void* mapped = gl.MapIndexBuffer(indexBuffer)) {
         std::memcpy(mapped, indices, static_cast<size_t>(indexCount) * sizeof(uint32_t));
     }
@@ -72,17 +72,17 @@ void GpuMesh::SetIndices(const uint32_t* indices) {
 
 void GpuMesh::Draw(const std::vector<VertexAttribute>& attributes, int32_t instances,
                    PrimitiveType primitive) const {
-    OpenGLAPI& gl = *OpenGLAPI::Get();
+    OpenGLAPI& gl = OpenGLAPI::Get();
     gl.BindVertexBuffer(vertexBuffer);
     for (const VertexAttribute& input : attributes) {
         // Without a vertex buffer a pointer would address client memory.
         const VertexFormat::Attribute* fed =
             vertexBuffer != 0 && format != nullptr ? format->Find(input.semantic) : nullptr;
         if (fed == nullptr) {
-            gl.DisableVertexAttribute(static_cast<GLuint>(input.location));
+            gl.DisableVertexAttribute(static_cast<uint32_t>(input.location));
             continue;
         }
-        gl.EnableVertexAttribute(static_cast<GLuint>(input.location),
+        gl.EnableVertexAttribute(static_cast<uint32_t>(input.location),
                                  VertexFormat::ValueTypeOf(input.semantic),
                                  static_cast<size_t>(fed->offset), format->GetStride());
     }

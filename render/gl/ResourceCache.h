@@ -5,27 +5,24 @@
 #include <memory>
 #include <unordered_map>
 
-#include "render/GpuMesh.h"
-#include "render/TextureFormat.h"
-#include "render/TextureResource.h"
-#include "render/VertexFormat.h"
+#include "player/ProcessWide.h"
+#include "render/gl/GpuMesh.h"
+#include "render/gl/TextureFormat.h"
+#include "render/gl/TextureResource.h"
+#include "render/gl/VertexFormat.h"
 
 // The process-wide owner of vertex formats, meshes and textures. Made once the OpenGL layer
-// exists and reachable through Get() until destroyed; destroying it destroys every mesh and
+// exists and reachable (ProcessWide) until destroyed; destroying it destroys every mesh and
 // texture it made, so it must go before the OpenGL layer. Main thread only.
 //
 // Meshes and textures are handed out as plain pointers that stay valid until DestroyMesh or
 // DestroyTexture, or until the cache itself goes.
-class ResourceCache {
+class ResourceCache : public ProcessWide<ResourceCache> {
 public:
-    // Makes the formats 1, 5, 7, 15 and 3.
+    // Makes the formats 1, 5, 7, 15 and 3 (positions alone; with normals; with texture
+    // coordinates and normals; with everything; with texture coordinates).
     ResourceCache();
     ~ResourceCache();
-    ResourceCache(const ResourceCache&) = delete;
-    ResourceCache& operator=(const ResourceCache&) = delete;
-
-    // The live instance, or null.
-    static ResourceCache* Get() { return instance; }
 
     // Shared per mask; bits above 3 are ignored. Valid as long as the cache.
     const VertexFormat* GetVertexFormat(int32_t mask);
@@ -49,8 +46,6 @@ public:
     size_t GetTextureCount() const { return textures.size(); }
 
 private:
-    static ResourceCache* instance;
-
     std::array<std::unique_ptr<VertexFormat>, VertexFormat::kMaskBits + 1> formats;
     std::unordered_map<GpuMesh*, std::unique_ptr<GpuMesh>> meshes;
     std::unordered_map<TextureResource*, std::unique_ptr<TextureResource>> textures;

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "render/Matrix.h"
+#include "render/math/Matrix.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/Quaternion.h"
-#include "render/Vector.h"
+#include "render/math/Quaternion.h"
+#include "render/math/Vector.h"
 
 // A 4 x 4 matrix of column vectors: element (row r, column c) at m[4 * r + c], translation in
 // m[3], m[7] and m[11]. Uploaded to shaders without transposition.

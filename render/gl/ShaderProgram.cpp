@@ -1,4 +1,6 @@
-#include "render/ShaderProgram.h"
+#include "render/gl/ShaderProgram.h"
+
+#include <GL/glew.h>
 
 #include <algorithm>
 #include <cstring>
@@ -63,7 +65,7 @@ ShaderProgram::~ShaderProgram() {
     }
 }
 
-GLuint CompileAndAttachShader(GLuint program, GLenum stage, const char* source) {
+uint32_t CompileAndAttachShader(uint32_t program, uint32_t stage, const char* source) {
     const GLuint shader = glCreateShader(stage);
     const auto length = static_cast<GLint>(std::strlen(source));
     glShaderSource(shader, 1, &source, &length);
@@ -85,7 +87,7 @@ GLuint CompileAndAttachShader(GLuint program, GLenum stage, const char* source) 
     return 0;
 }
 
-bool LinkProgram(GLuint program) {
+bool LinkProgram(uint32_t program) {
     glLinkProgram(program);
     GLint linked = GL_FALSE, logLength = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);

@@ -1,4 +1,4 @@
-#include "render/Vector.h"
+#include "render/math/Vector.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
-#include "render/ResourceCache.h"
+#include "render/gl/ResourceCache.h"
 
-#include "render/OpenGLAPI.h"
-
-ResourceCache* ResourceCache::instance = nullptr;
+#include "render/gl/OpenGLAPI.h"
 
 ResourceCache::ResourceCache() {
-    instance = this;
-    for (int32_t mask : {1, 5, 7, 15, 3}) {
+    using F = VertexFormat;
+    for (int32_t mask :
+         {F::kPosition, F::kPosition | F::kNormal, F::kPosition | F::kTexCoord | F::kNormal,
+          F::kMaskBits, F::kPosition | F::kTexCoord}) {
         GetVertexFormat(mask);
     }
 }
@@ -14,9 +14,6 @@ ResourceCache::ResourceCache() {
 ResourceCache::~ResourceCache() {
     meshes.clear();
     textures.clear();
-    if (instance == this) {
-        instance = nullptr;
-    }
 }
 
 const VertexFormat* ResourceCache::GetVertexFormat(int32_t mask) {
@@ -41,7 +38,7 @@ void ResourceCache::DestroyMesh(GpuMesh* mesh) {
 TextureResource* ResourceCache::CreateRenderTexture(int32_t width, int32_t height,
                                                     TextureFormat format, const void* pixels,
                                                     bool multisample, bool repeat) {
-    OpenGLAPI& gl = *OpenGLAPI::Get();
+    OpenGLAPI& gl = OpenGLAPI::Get();
     auto texture = std::make_unique<TextureResource>();
     texture->format = format;
     texture->width = width;
@@ -59,7 +56,7 @@ TextureResource* ResourceCache::CreateRenderTexture(int32_t width, int32_t heigh
 TextureResource* ResourceCache::CreateTextureFromPixels(int32_t width, int32_t height,
                                                         TextureFormat format,
                                                         std::unique_ptr<uint8_t[]> pixels) {
-    OpenGLAPI& gl = *OpenGLAPI::Get();
+    OpenGLAPI& gl = OpenGLAPI::Get();
     auto texture = std::make_unique<TextureResource>();
     texture->format = format;
     texture->width = width;

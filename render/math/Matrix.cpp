@@ -1,4 +1,4 @@
-#include "render/Matrix.h"
+#include "render/math/Matrix.h"
 
 #include <cmath>
 

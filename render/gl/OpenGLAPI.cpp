@@ -1,13 +1,11 @@
-#include "render/OpenGLAPI.h"
+#include "render/gl/OpenGLAPI.h"
+
+#include <GL/glew.h>
 
 #include <algorithm>
 
 #include "platform/GLLoader.h"
 #include "player/Logger.h"
-
-int32_t gGBufferSampleCount = OpenGLAPI::kRequestedSamples;
-
-OpenGLAPI* OpenGLAPI::instance = nullptr;
 
 namespace {
 
@@ -34,7 +32,7 @@ void SetEnabled(GLenum capability, bool enabled) {
 
 // A deleted object's name may come back for a new one: a cache entry naming it must then say
 // what OpenGL says, which is 0.
-void ForgetName(uint32_t& cached, GLuint name) {
+void ForgetName(uint32_t& cached, uint32_t name) {
     if (cached == name) {
         cached = 0;
     }
@@ -55,7 +53,6 @@ void OpenGLAPI::StateCache::ForgetBindings() {
 }
 
 OpenGLAPI::OpenGLAPI() {
-    instance = this;
     if (InitializeGLLoader()) {
         CheckVersion();
         ChooseSampleCount();
@@ -64,12 +61,6 @@ OpenGLAPI::OpenGLAPI() {
         Log(LogLevel::Error, u"[OpenGLAPI::OpenGLAPI():66]: ", "Cannot initialize OpenGL.");
     }
     ResetState();
-}
-
-OpenGLAPI::~OpenGLAPI() {
-    if (instance == this) {
-        instance = nullptr;
-    }
 }
 
 void OpenGLAPI::CheckVersion() {
@@ -111,7 +102,6 @@ void OpenGLAPI::ChooseSampleCount() {
     glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &colorSamples);
     glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &depthSamples);
     sampleCount = std::max(1, std::min({kRequestedSamples, colorSamples, depthSamples}));
-    gGBufferSampleCount = sampleCount;
 }
 
 void OpenGLAPI::QueryMaxTextureSize() {
@@ -203,8 +193,8 @@ void OpenGLAPI::SetViewport(int32_t x, int32_t y, int32_t width, int32_t height,
     glDepthRange(nearPlane, farPlane);
 }
 
-GLuint OpenGLAPI::CreateFrameBuffer(GLuint depthTexture, GLuint colorTexture0, GLuint colorTexture1,
-                                    bool multisample) {
+uint32_t OpenGLAPI::CreateFrameBuffer(uint32_t depthTexture, uint32_t colorTexture0,
+                                      uint32_t colorTexture1, bool multisample) {
     GLuint name = 0;
     glGenFramebuffers(1, &name);
     BindFrameBuffer(name);
@@ -233,12 +223,12 @@ GLuint OpenGLAPI::CreateFrameBuffer(GLuint depthTexture, GLuint colorTexture0, G
 
 // Binding GL_FRAMEBUFFER binds the read and the draw framebuffer, and a blit binds them apart:
 // the three caches follow what OpenGL does, so that no bind is skipped that was needed.
-void OpenGLAPI::BindFrameBuffer(GLuint name) {
+void OpenGLAPI::BindFrameBuffer(uint32_t name) {
     Cached(cache.frameBuffer, name, [name] { glBindFramebuffer(GL_FRAMEBUFFER, name); });
     cache.readFrameBuffer = cache.drawFrameBuffer = name;
 }
 
-void OpenGLAPI::BlitFrameBuffer(GLuint read, GLuint draw, int32_t srcX0, int32_t srcY0,
+void OpenGLAPI::BlitFrameBuffer(uint32_t read, uint32_t draw, int32_t srcX0, int32_t srcY0,
                                 int32_t srcX1, int32_t srcY1, int32_t dstX0, int32_t dstY0,
                                 int32_t dstX1, int32_t dstY1) {
     Cached(cache.readFrameBuffer, read, [read] { glBindFramebuffer(GL_READ_FRAMEBUFFER, read); });
@@ -248,18 +238,18 @@ void OpenGLAPI::BlitFrameBuffer(GLuint read, GLuint draw, int32_t srcX0, int32_t
                       GL_LINEAR);
 }
 
-void OpenGLAPI::DeleteFrameBuffer(GLuint name) {
+void OpenGLAPI::DeleteFrameBuffer(uint32_t name) {
     glDeleteFramebuffers(1, &name);
     ForgetName(cache.frameBuffer, name);
     ForgetName(cache.readFrameBuffer, name);
     ForgetName(cache.drawFrameBuffer, name);
 }
 
-GLuint OpenGLAPI::CreateTexture(int32_t width, int32_t height, TextureFormat format,
-                                bool multisample, bool repeat, bool mipmaps) {
+uint32_t OpenGLAPI::CreateTexture(int32_t width, int32_t height, TextureFormat format,
+                                  bool multisample, bool repeat, bool mipmaps) {
     const TextureFormatInfo* info = FindTextureFormat(format);
     if (info == nullptr) {
-        Log(LogLevel::Error, u"[OpenGLAPI::CreateTexture():255]: ",
+        Log(LogLevel::Error, LOG_PREFIX,
             "Unknown texture format %d; a magenta placeholder stands in.",
             static_cast<int>(format));
         return CreatePlaceholderTexture();
@@ -283,7 +273,7 @@ GLuint OpenGLAPI::CreateTexture(int32_t width, int32_t height, TextureFormat for
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     } else if (mipmaps) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 8.0f);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, kAnisotropy);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -301,7 +291,7 @@ GLuint OpenGLAPI::CreateTexture(int32_t width, int32_t height, TextureFormat for
 }
 
 // The usual mark of a missing texture, so that a bad format shows on screen.
-GLuint OpenGLAPI::CreatePlaceholderTexture() {
+uint32_t OpenGLAPI::CreatePlaceholderTexture() {
     GLuint name = 0;
     glGenTextures(1, &name);
     SelectUnit(0);
@@ -313,7 +303,7 @@ GLuint OpenGLAPI::CreatePlaceholderTexture() {
     return name;
 }
 
-void OpenGLAPI::UploadTexture(GLuint texture, int32_t width, int32_t height, TextureFormat format,
+void OpenGLAPI::UploadTexture(uint32_t texture, int32_t width, int32_t height, TextureFormat format,
                               const void* pixels) {
     const TextureFormatInfo* info = FindTextureFormat(format);
     if (info == nullptr) {
@@ -325,7 +315,7 @@ void OpenGLAPI::UploadTexture(GLuint texture, int32_t width, int32_t height, Tex
     glGenerateMipmap(GL_TEXTURE_2D);
 }
 
-void OpenGLAPI::DeleteTexture(GLuint name) {
+void OpenGLAPI::DeleteTexture(uint32_t name) {
     glDeleteTextures(1, &name);
     for (int unit = 0; unit < kTextureUnits; ++unit) {
         ForgetName(cache.textures2D[unit], name);
@@ -337,7 +327,7 @@ void OpenGLAPI::SelectUnit(uint32_t unit) {
     Cached(cache.activeUnit, unit, [unit] { glActiveTexture(GL_TEXTURE0 + unit); });
 }
 
-void OpenGLAPI::BindTexture(GLenum target, GLuint name) {
+void OpenGLAPI::BindTexture(uint32_t target, uint32_t name) {
     if (cache.activeUnit == kUnknown) {
         SelectUnit(0);
     }
@@ -349,11 +339,11 @@ void OpenGLAPI::BindTexture(GLenum target, GLuint name) {
     Cached(units[cache.activeUnit], name, [target, name] { glBindTexture(target, name); });
 }
 
-void OpenGLAPI::BindBuffer(GLenum target, uint32_t& cached, GLuint name) {
+void OpenGLAPI::BindBuffer(uint32_t target, uint32_t& cached, uint32_t name) {
     Cached(cached, name, [target, name] { glBindBuffer(target, name); });
 }
 
-GLuint OpenGLAPI::CreateVertexBuffer(size_t bytes) {
+uint32_t OpenGLAPI::CreateVertexBuffer(size_t bytes) {
     GLuint name = 0;
     glGenBuffers(1, &name);
     BindBuffer(GL_ARRAY_BUFFER, cache.arrayBuffer, name);
@@ -361,7 +351,7 @@ GLuint OpenGLAPI::CreateVertexBuffer(size_t bytes) {
     return name;
 }
 
-GLuint OpenGLAPI::CreateIndexBuffer(size_t bytes) {
+uint32_t OpenGLAPI::CreateIndexBuffer(size_t bytes) {
     GLuint name = 0;
     glGenBuffers(1, &name);
     BindBuffer(GL_ELEMENT_ARRAY_BUFFER, cache.elementBuffer, name);
@@ -369,16 +359,16 @@ GLuint OpenGLAPI::CreateIndexBuffer(size_t bytes) {
     return name;
 }
 
-void OpenGLAPI::BindVertexBuffer(GLuint name) {
+void OpenGLAPI::BindVertexBuffer(uint32_t name) {
     BindBuffer(GL_ARRAY_BUFFER, cache.arrayBuffer, name);
 }
 
-void* OpenGLAPI::MapVertexBuffer(GLuint name) {
+void* OpenGLAPI::MapVertexBuffer(uint32_t name) {
     BindBuffer(GL_ARRAY_BUFFER, cache.arrayBuffer, name);
     return glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
 }
 
-void* OpenGLAPI::MapIndexBuffer(GLuint name) {
+void* OpenGLAPI::MapIndexBuffer(uint32_t name) {
     BindBuffer(GL_ELEMENT_ARRAY_BUFFER, cache.elementBuffer, name);
     return glMapBuffer(GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY);
 }
@@ -391,30 +381,30 @@ void OpenGLAPI::UnmapIndexBuffer() {
     glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
 }
 
-void OpenGLAPI::DeleteBuffer(GLuint name) {
+void OpenGLAPI::DeleteBuffer(uint32_t name) {
     glDeleteBuffers(1, &name);
     ForgetName(cache.arrayBuffer, name);
     ForgetName(cache.elementBuffer, name);
 }
 
-void OpenGLAPI::EnableVertexAttribute(GLuint location, ValueType type, size_t offset,
+void OpenGLAPI::EnableVertexAttribute(uint32_t location, ValueType type, size_t offset,
                                       int32_t stride) {
     glEnableVertexAttribArray(location);
-    const auto number = static_cast<int32_t>(type);
-    if (number < 0 || number > static_cast<int32_t>(ValueType::Vec4)) {
+    const int32_t components = GetFloatLayout(type).components;
+    if (components < 1 || components > 4) {
         Log(LogLevel::Error, u"[OpenGLAPI::EnableVertexAttribute():997]: ",
             "Unhandled vertex attribute type");
         return;
     }
-    glVertexAttribPointer(location, number + 1, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offset));
 }
 
-void OpenGLAPI::DisableVertexAttribute(GLuint location) {
+void OpenGLAPI::DisableVertexAttribute(uint32_t location) {
     glDisableVertexAttribArray(location);
 }
 
-void OpenGLAPI::Draw(GLuint indexBuffer, int32_t count, PrimitiveType primitive,
+void OpenGLAPI::Draw(uint32_t indexBuffer, int32_t count, PrimitiveType primitive,
                      int32_t instances) {
     const GLenum mode = ToGL(primitive);
     if (indexBuffer != 0) {
@@ -464,7 +454,7 @@ void OpenGLAPI::UseProgram(const ShaderProgram& program, const void* staging) {
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, program.uniformBuffer);
 }
 
-void OpenGLAPI::BindSampler(const SamplerUniform& sampler, GLuint texture, uint32_t unit,
+void OpenGLAPI::BindSampler(const SamplerUniform& sampler, uint32_t texture, uint32_t unit,
                             bool multisample) {
     SelectUnit(unit);
     BindTexture(multisample ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, texture);

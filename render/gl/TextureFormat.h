@@ -1,7 +1,5 @@
 #pragma once
 
-#include <GL/glew.h>
-
 #include <cstdint>
 
 // Texture formats by number; documents carry the numbers 0 to 3 and may carry others, which have
@@ -14,12 +12,13 @@ enum class TextureFormat : int32_t {
     Depth32F = 4,
 };
 
-// How a format is allocated and uploaded. Pixel data always arrives blue first (B, G, R, A), the
-// bottom row first, rows packed.
+// How a format is allocated and uploaded, as OpenGL enumerants kept in plain integers so that
+// this header needs no OpenGL. Pixel data always arrives blue first (B, G, R, A), the bottom row
+// first, rows packed.
 struct TextureFormatInfo {
-    GLint internalFormat;
-    GLenum uploadFormat;
-    GLenum uploadType;
+    int32_t internalFormat;
+    uint32_t uploadFormat;
+    uint32_t uploadType;
     int32_t bytesPerPixel;
 };
 

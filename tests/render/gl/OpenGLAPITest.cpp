@@ -18,7 +18,7 @@ TEST(OpenGLAPI, CreationReportsTheHighestVersionAndNoError) {
     }
     EXPECT_EQ(versionLines, 1u);  // llvmpipe offers 4.5
     EXPECT_EQ(errors, 0u);
-    EXPECT_EQ(OpenGLAPI::Get(), &context->GetAPI());
+    EXPECT_EQ(&OpenGLAPI::Get(), &context->GetAPI());
 }
 
 }  // namespace

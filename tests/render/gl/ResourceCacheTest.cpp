@@ -5,14 +5,14 @@
 #include "GLTestContext.h"
 #include "document/JSONDeserializer.h"
 #include "graph/Evaluate.h"
-#include "render/TextureResource.h"
+#include "render/gl/TextureResource.h"
 
 namespace {
 
 using ResourceCacheTest = GLTest;
 
 TEST_F(ResourceCacheTest, ThereIsOneCacheWithTheFormatsMadeAtStart) {
-    EXPECT_EQ(ResourceCache::Get(), &cache());
+    EXPECT_EQ(&ResourceCache::Get(), &cache());
     for (int32_t mask : {1, 3, 5, 7, 15}) {
         EXPECT_EQ(cache().GetVertexFormat(mask)->GetMask(), mask);
     }

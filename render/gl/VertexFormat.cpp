@@ -1,12 +1,4 @@
-#include "render/VertexFormat.h"
-
-namespace {
-
-int32_t SizeOf(ValueType type) {
-    return type == ValueType::Vec2 ? 8 : 12;
-}
-
-}  // namespace
+#include "render/gl/VertexFormat.h"
 
 VertexFormat::VertexFormat(int32_t requested) : mask(requested & kMaskBits) {
     lookup.fill(-1);
@@ -15,7 +7,7 @@ VertexFormat::VertexFormat(int32_t requested) : mask(requested & kMaskBits) {
             continue;
         }
         const auto semantic = static_cast<VertexSemantic>(bit);
-        const int32_t size = SizeOf(ValueTypeOf(semantic));
+        const int32_t size = GetFloatLayout(ValueTypeOf(semantic)).bytes;
         lookup[bit] = static_cast<int32_t>(attributes.size());
         attributes.push_back(Attribute{semantic, size, stride});
         stride += size;

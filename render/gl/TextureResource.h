@@ -1,11 +1,9 @@
 #pragma once
 
-#include <GL/glew.h>
-
 #include <cstdint>
 #include <memory>
 
-#include "render/TextureFormat.h"
+#include "render/gl/TextureFormat.h"
 
 // A texture on the GPU with the pixels it was filled from. Owned by whoever made it (the resource
 // cache, a render target); destroying it deletes the texture and frees the pixel copy.
@@ -15,7 +13,7 @@ struct TextureResource {
     int32_t height = 0;
     std::unique_ptr<uint8_t[]> pixels;  // null for render targets
     int32_t byteSize = 0;               // width * height * bytes per pixel when pixels is set
-    GLuint name = 0;
+    uint32_t name = 0;
     bool multisample = false;
 
     TextureResource() = default;

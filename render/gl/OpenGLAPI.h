@@ -1,40 +1,35 @@
 #pragma once
 
-#include <GL/glew.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "graph/ValueType.h"
-#include "render/RenderState.h"
-#include "render/ShaderProgram.h"
-#include "render/TextureFormat.h"
-
-// The sample count of every multisample texture: the 8 asked for, or fewer when the driver allows
-// fewer. Set when the OpenGL layer is made; render targets read it back.
-extern int32_t gGBufferSampleCount;
+#include "player/ProcessWide.h"
+#include "render/gl/RenderState.h"
+#include "render/gl/ShaderProgram.h"
+#include "render/gl/TextureFormat.h"
 
 // The one way into OpenGL. Made once the window's context is current; reachable process-wide
-// through Get() until destroyed. Keeps a cache of the bindings and fixed-function state it has set
+// (ProcessWide) until destroyed. Keeps a cache of the bindings and fixed-function state it has set
 // and skips every call that would change nothing, so the cache is right only while nobody else
 // changes the same state. Hands out plain object names and owns none of them; destroying it
 // releases nothing. Main thread only.
-class OpenGLAPI {
+class OpenGLAPI : public ProcessWide<OpenGLAPI> {
 public:
     static constexpr uint32_t kUnknown = 0xFFFFFFFFu;  // a cache entry that matches no request
-    static constexpr int kTextureUnits = 48;           // per target; units beyond are not cached
+    // Units cached per texture target: every OpenGL 3.3 or later driver has at least 48
+    // combined units, and the system binds none beyond them. Units above are bound uncached.
+    static constexpr int kTextureUnits = 48;
+    // Samples asked for per multisample texture; the driver may allow fewer (GetSampleCount).
     static constexpr int kRequestedSamples = 8;
+    // The filtering ratio of mipmapped textures, so that surfaces seen at a grazing angle stay
+    // sharp instead of blurring to the smallest level.
+    static constexpr float kAnisotropy = 8.0f;
 
     // Loads the entry points, logs the version found and resets the state. Never fails: problems
     // are logged and the player goes on.
     OpenGLAPI();
-    ~OpenGLAPI();
-    OpenGLAPI(const OpenGLAPI&) = delete;
-    OpenGLAPI& operator=(const OpenGLAPI&) = delete;
-
-    // The live instance, or null.
-    static OpenGLAPI* Get() { return instance; }
 
     // Sends every cached state to OpenGL and forgets every binding.
     void ResetState();
@@ -52,46 +47,49 @@ public:
 
     // Attaches the non-zero textures (colour 1 only together with colour 0) and leaves the new
     // framebuffer bound. Logs an Error line when it is incomplete; returns the name either way.
-    GLuint CreateFrameBuffer(GLuint depthTexture, GLuint colorTexture0, GLuint colorTexture1,
-                             bool multisample);
+    uint32_t CreateFrameBuffer(uint32_t depthTexture, uint32_t colorTexture0,
+                               uint32_t colorTexture1, bool multisample);
     // 0 is the window's framebuffer.
-    void BindFrameBuffer(GLuint name);
+    void BindFrameBuffer(uint32_t name);
     // Copies the colour buffer with linear filtering; from a multisample framebuffer to a single
     // sample one of the same size this resolves it.
-    void BlitFrameBuffer(GLuint read, GLuint draw, int32_t srcX0, int32_t srcY0, int32_t srcX1,
+    void BlitFrameBuffer(uint32_t read, uint32_t draw, int32_t srcX0, int32_t srcY0, int32_t srcX1,
                          int32_t srcY1, int32_t dstX0, int32_t dstY0, int32_t dstX1, int32_t dstY1);
-    void DeleteFrameBuffer(GLuint name);
+    void DeleteFrameBuffer(uint32_t name);
 
     // The largest width or height of a texture the driver takes; 0 without OpenGL.
     int32_t GetMaxTextureSize() const { return maxTextureSize; }
+    // The sample count of every multisample texture: kRequestedSamples, or fewer when the
+    // driver allows fewer. Render targets publish it as the global gGBufferSampleCount.
+    int32_t GetSampleCount() const { return sampleCount; }
     // Leaves unit 0 active. A format outside the table gets one Error line and a 1 x 1 opaque
     // magenta texture in its place.
-    GLuint CreateTexture(int32_t width, int32_t height, TextureFormat format, bool multisample,
-                         bool repeat, bool mipmaps);
+    uint32_t CreateTexture(int32_t width, int32_t height, TextureFormat format, bool multisample,
+                           bool repeat, bool mipmaps);
     // Fills level 0 of a texture just made by CreateTexture (blue-first pixels, see
     // TextureFormat.h) and generates its mipmaps.
-    void UploadTexture(GLuint texture, int32_t width, int32_t height, TextureFormat format,
+    void UploadTexture(uint32_t texture, int32_t width, int32_t height, TextureFormat format,
                        const void* pixels);
-    void DeleteTexture(GLuint name);
+    void DeleteTexture(uint32_t name);
 
     // Allocated uninitialised for static drawing, and left bound.
-    GLuint CreateVertexBuffer(size_t bytes);
-    GLuint CreateIndexBuffer(size_t bytes);
-    void BindVertexBuffer(GLuint name);
+    uint32_t CreateVertexBuffer(size_t bytes);
+    uint32_t CreateIndexBuffer(size_t bytes);
+    void BindVertexBuffer(uint32_t name);
     // Write-only pointers into the buffer, valid until the matching unmap.
-    void* MapVertexBuffer(GLuint name);
-    void* MapIndexBuffer(GLuint name);
+    void* MapVertexBuffer(uint32_t name);
+    void* MapIndexBuffer(uint32_t name);
     void UnmapVertexBuffer();
     void UnmapIndexBuffer();
-    void DeleteBuffer(GLuint name);
+    void DeleteBuffer(uint32_t name);
 
     // Float, Vec2, Vec3 and Vec4 read 1 to 4 floats at `offset` bytes into the bound vertex
     // buffer. Other types log an Error line and leave the array enabled without a pointer.
-    void EnableVertexAttribute(GLuint location, ValueType type, size_t offset, int32_t stride);
+    void EnableVertexAttribute(uint32_t location, ValueType type, size_t offset, int32_t stride);
     // The input at `location` then reads its constant current value instead of an array.
-    void DisableVertexAttribute(GLuint location);
+    void DisableVertexAttribute(uint32_t location);
     // Instanced; 32-bit indices from `indexBuffer`, or `count` vertices from 0 when it is 0.
-    void Draw(GLuint indexBuffer, int32_t count, PrimitiveType primitive, int32_t instances);
+    void Draw(uint32_t indexBuffer, int32_t count, PrimitiveType primitive, int32_t instances);
 
     // Compiles, links and reflects a program. Empty, with the reasons logged, on failure.
     std::shared_ptr<ShaderProgram> CreateShaderFromSource(const char* vertexSource,
@@ -100,7 +98,7 @@ public:
     // block, at binding point 0.
     void UseProgram(const ShaderProgram& program, const void* staging);
     // Binds the texture on `unit` and points the sampler of the current program at it.
-    void BindSampler(const SamplerUniform& sampler, GLuint texture, uint32_t unit,
+    void BindSampler(const SamplerUniform& sampler, uint32_t texture, uint32_t unit,
                      bool multisample);
 
 private:
@@ -140,11 +138,10 @@ private:
     void SetBlendEnabled(bool enabled);
     void SelectUnit(uint32_t unit);
     // Binds on the active unit, selecting unit 0 first when the active unit is not known.
-    void BindTexture(GLenum target, GLuint name);
-    void BindBuffer(GLenum target, uint32_t& cached, GLuint name);
-    GLuint CreatePlaceholderTexture();
+    void BindTexture(uint32_t target, uint32_t name);
+    void BindBuffer(uint32_t target, uint32_t& cached, uint32_t name);
+    uint32_t CreatePlaceholderTexture();
 
-    static OpenGLAPI* instance;
     StateCache cache;
     int32_t sampleCount = 1;
     int32_t maxTextureSize = 0;

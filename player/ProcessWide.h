@@ -1,0 +1,54 @@
+#pragma once
+
+#include <algorithm>
+#include <typeinfo>
+#include <vector>
+
+// Stops the program after an Error line naming the class: a process-wide object was asked for
+// on the ordinary path while none lives.
+[[noreturn]] void ReportMissingProcessWide(const std::type_info& type);
+
+// Base of the process-wide objects that the player makes at start-up and destroys at shutdown
+// in a fixed order (the OpenGL layer, the resource cache, the stub library, the post-processor):
+//     class ResourceCache : public ProcessWide<ResourceCache> { ... };
+// While one lives it is reachable from anywhere; when several do (tests nest them), the newest.
+//
+// Get() is the ordinary path: the object exists, and its absence is a program error that stops
+// the program. TryGet() is only for the places where absence is normal: destructors that may run
+// after the object is gone, and work that goes on without OpenGL (the loader without a window,
+// the fuzz targets), which then report what they could not do.
+template <class T>
+class ProcessWide {
+public:
+    static T& Get() {
+        T* live = TryGet();
+        if (live == nullptr) {
+            ReportMissingProcessWide(typeid(T));
+        }
+        return *live;
+    }
+
+    // Null while none lives.
+    static T* TryGet() {
+        const std::vector<ProcessWide*>& live = Live();
+        return live.empty() ? nullptr : static_cast<T*>(live.back());
+    }
+
+    ProcessWide(const ProcessWide&) = delete;
+    ProcessWide& operator=(const ProcessWide&) = delete;
+
+protected:
+    ProcessWide() { Live().push_back(this); }
+    ~ProcessWide() {
+        std::vector<ProcessWide*>& live = Live();
+        live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    }
+
+private:
+    // Oldest first. Never destroyed, so an object that outlives static destruction can still
+    // take itself out.
+    static std::vector<ProcessWide*>& Live() {
+        static auto* live = new std::vector<ProcessWide*>();
+        return *live;
+    }
+};
