@@ -81,14 +81,12 @@ bool Audio::Load(const std::string& path) {
     }
     const std::string reason = System::UnreadableReason(path);
     if (!reason.empty()) {
-        Log(LogLevel::Error, LOG_PREFIX, "cannot play %s: %s", path.c_str(),
-            reason.c_str());
+        Log(LogLevel::Error, LOG_PREFIX, "cannot play %s: %s", path.c_str(), reason.c_str());
         return false;
     }
     music = Mix_LoadMUS(path.c_str());
     if (music == nullptr) {
-        Log(LogLevel::Error, LOG_PREFIX, "cannot play %s: %s", path.c_str(),
-            Mix_GetError());
+        Log(LogLevel::Error, LOG_PREFIX, "cannot play %s: %s", path.c_str(), Mix_GetError());
         return false;
     }
     return true;

@@ -50,14 +50,13 @@ private:
 bool WritePngFile(const std::string& path, int width, int height, int channels,
                   const uint8_t* pixels) {
     if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) || pixels == nullptr) {
-        Log(LogLevel::Error, LOG_PREFIX, "cannot write %s: no %d x %d image",
-            path.c_str(), width, height);
+        Log(LogLevel::Error, LOG_PREFIX, "cannot write %s: no %d x %d image", path.c_str(), width,
+            height);
         return false;
     }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
-        Log(LogLevel::Error, LOG_PREFIX, "cannot write %s: %s", path.c_str(),
-            std::strerror(errno));
+        Log(LogLevel::Error, LOG_PREFIX, "cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     const bool written = PngWriter(file).Write(width, height, channels, pixels);

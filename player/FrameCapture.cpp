@@ -23,8 +23,8 @@ bool FrameCapture::MakeFolder(const std::string& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error || !std::filesystem::is_directory(folder, error)) {
-        Log(LogLevel::Error, LOG_PREFIX, "cannot write %s: %s",
-            folder.c_str(), error ? error.message().c_str() : "not a folder");
+        Log(LogLevel::Error, LOG_PREFIX, "cannot write %s: %s", folder.c_str(),
+            error ? error.message().c_str() : "not a folder");
         return false;
     }
     return true;

@@ -43,8 +43,7 @@ constexpr int kCheckedFrames = 4;  // at 0 and at each further quarter of the mo
 std::optional<std::string> ReadDocumentText(const std::string& path) {
     const std::string reason = System::UnreadableReason(path);
     if (!reason.empty()) {
-        Log(LogLevel::Error, LOG_PREFIX, "cannot read %s: %s", path.c_str(),
-            reason.c_str());
+        Log(LogLevel::Error, LOG_PREFIX, "cannot read %s: %s", path.c_str(), reason.c_str());
         return std::nullopt;
     }
     const std::optional<std::vector<char>> buffer = System::ReadFile(path);
@@ -70,8 +69,8 @@ const char* MissingNode(const Document* document) {
 std::shared_ptr<Document> LoadPlayableDocument(const std::string& path, const std::string& text) {
     std::shared_ptr<Document> document = LoadDocument(text);
     if (const char* missing = MissingNode(document.get())) {
-        Log(LogLevel::Error, LOG_PREFIX,
-            "%s: the document has no \"%s\" node", path.c_str(), missing);
+        Log(LogLevel::Error, LOG_PREFIX, "%s: the document has no \"%s\" node", path.c_str(),
+            missing);
         return nullptr;
     }
     return document;
@@ -174,14 +173,12 @@ bool Player::FindDemoFiles() {
     const std::string demoPath = options.PathOf(kDemoFile);
     const std::string reason = System::UnreadableReason(demoPath);
     if (!reason.empty()) {
-        Log(LogLevel::Error, LOG_PREFIX, "cannot read %s: %s",
-            demoPath.c_str(), reason.c_str());
+        Log(LogLevel::Error, LOG_PREFIX, "cannot read %s: %s", demoPath.c_str(), reason.c_str());
         return false;
     }
     const std::string stubFolder = options.PathOf(kStubRootFolder);
     if (!IsFolder(stubFolder)) {
-        Log(LogLevel::Error, LOG_PREFIX, "cannot read %s: %s",
-            stubFolder.c_str(), "not a folder");
+        Log(LogLevel::Error, LOG_PREFIX, "cannot read %s: %s", stubFolder.c_str(), "not a folder");
         return false;
     }
     return true;
@@ -214,8 +211,7 @@ void Player::StartAudio() {
 bool Player::CreateRenderingObjects() {
     gl = std::make_unique<OpenGLAPI>();
     if (!HasOpenGLVersion(4, 3)) {
-        Log(LogLevel::Error, LOG_PREFIX,
-            "OpenGL 4.3 is not available: the demo cannot be shown");
+        Log(LogLevel::Error, LOG_PREFIX, "OpenGL 4.3 is not available: the demo cannot be shown");
         return false;
     }
     cache = std::make_unique<ResourceCache>();
@@ -238,8 +234,7 @@ bool Player::LoadLoadingDocument() {
     const std::string path = options.PathOf(kLoadingFile);
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
-        Log(LogLevel::Warning, LOG_PREFIX,
-            "%s is missing: no loading screen", path.c_str());
+        Log(LogLevel::Warning, LOG_PREFIX, "%s is missing: no loading screen", path.c_str());
         return true;
     }
     const std::optional<std::string> text = ReadDocumentText(path);
@@ -345,8 +340,8 @@ int Player::CaptureFrames() {
         capture.ReportProgress(frame, count, beat);
     }
     capture.Finish();
-    Log(LogLevel::Info, LOG_PREFIX, "%" PRId64 " frames written to %s",
-        count, options.captureFolder.c_str());
+    Log(LogLevel::Info, LOG_PREFIX, "%" PRId64 " frames written to %s", count,
+        options.captureFolder.c_str());
     return kExitClean;
 }
 
