@@ -194,6 +194,7 @@ TEST_F(SceneNodeTest, CubeCastsItsShadowOnTheFloorAndIsLitFromTheLight) {
          {3.0f, 0.0f, 3.0f},
          {{0.0f, 2.0f, 0.0f}, {-1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 1.0f}}},
     };
+    LogCapture log;
     RenderTargets targets(Vec2{kWidth, kHeight});
     CubeOnFloor world;
     for (const auto& c : cases) {
@@ -210,6 +211,8 @@ TEST_F(SceneNodeTest, CubeCastsItsShadowOnTheFloorAndIsLitFromTheLight) {
             EXPECT_GT(light(c.faces[i - 1]), light(c.faces[i])) << c.name << " face " << i;
         }
     }
+    // A sound scene is made, compiled and drawn without a word above Info.
+    EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0u) << log.Dump();
 }
 
 // The image pass goes to the square target when gDirectToSquare is set, else to the screen when
