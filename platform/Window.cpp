@@ -22,6 +22,16 @@ const char* GLText(GLenum name) {
     return text != nullptr ? reinterpret_cast<const char*>(text) : "(unknown)";
 }
 
+// Destroying the last OpenGL window, or quitting SDL's video system, unloads the OpenGL driver,
+// and with it the code that made the driver's own leftovers, which the leak check then cannot
+// name. The first window therefore takes one more reference on both than it gives back: the
+// driver stays loaded until the process ends, as the process-long test context keeps it.
+void KeepVideoLoaded() {
+    static const bool kept =
+        SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)kept;
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(int width, int height, bool shown) {
@@ -61,6 +71,7 @@ bool Window::Create(int requestedWidth, int requestedHeight, bool shown) {
         Log(LogLevel::Error, LOG_PREFIX, "Cannot create the window: %s", SDL_GetError());
         return false;
     }
+    KeepVideoLoaded();
     context = SDL_GL_CreateContext(window);  // also makes it current
     if (context == nullptr) {
         Log(LogLevel::Error, LOG_PREFIX, "Cannot create the OpenGL context: %s", SDL_GetError());

@@ -1,5 +1,3 @@
-#include <SDL2/SDL.h>
-
 #include <optional>
 
 #include "platform/StderrLogSink.h"
@@ -14,7 +12,5 @@ int main(int argc, char** argv) {
     }
     StderrLogSink::SetMinimumLevel(options->logLevel);
     StderrLogSink::Register();
-    exitCode = Player(*options).Run();
-    SDL_Quit();
-    return exitCode;
+    return Player(*options).Run();
 }

@@ -14,10 +14,6 @@ namespace {
 // Playing the test demo (8 beats at 120 BPM) in a small window, with a clock the test drives.
 class PlayerLoop : public testing::Test {
 protected:
-    // Keeps the video system started until the test program ends, so that the OpenGL driver is
-    // not unloaded and loaded again between players, and is still there for the leak check.
-    static void SetUpTestSuite() { SDL_InitSubSystem(SDL_INIT_VIDEO); }
-
     void SetUp() override { frameCallbacks.Add(this, &PlayerLoop::OnFrame); }
     void TearDown() override { frameCallbacks.Remove(this, &PlayerLoop::OnFrame); }
 

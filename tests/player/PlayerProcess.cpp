@@ -21,22 +21,6 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
-// The test's environment for the child. Under the sanitizers the player unloads the OpenGL driver
-// when it quits SDL, before the leak check runs: the driver's own leaks then show in a module that
-// is gone, and only a full unwind of each allocation reaches a frame in SDL that the suppressions
-// name.
-std::vector<std::string> ChildEnvironment() {
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        std::string text = *variable;
-        if (text.rfind("ASAN_OPTIONS=", 0) == 0) {
-            text += ":fast_unwind_on_malloc=0";
-        }
-        variables.push_back(text);
-    }
-    return variables;
-}
-
 std::vector<char*> Pointers(std::vector<std::string>& words) {
     std::vector<char*> pointers;
     for (std::string& word : words) {
@@ -55,8 +39,6 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments) {
     std::vector<std::string> words{LUMO_PLAYER_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv = Pointers(words);
-    std::vector<std::string> variables = ChildEnvironment();
-    std::vector<char*> envp = Pointers(variables);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -67,7 +49,7 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments) {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     PlayerRun run;
     pid_t child = 0;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         if (waitpid(child, &status, 0) == child && WIFEXITED(status)) {
             run.exitCode = WEXITSTATUS(status);
