@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "player/Stage.h"
 #include "player/StubScan.h"
 #include "player/System.h"
+#include "render/SolidMaterial.h"
 #include "render/gl/OpenGLAPI.h"
 #include "render/gl/ResourceCache.h"
 #include "shaders/Pass.h"
@@ -89,6 +91,21 @@ std::vector<NodePtr> ListNodes(const std::shared_ptr<Document>& document) {
     return nodes;
 }
 
+// The passes of `nodes`, those inside solid materials included, each once.
+std::vector<Pass*> ListPasses(const std::vector<NodePtr>& nodes) {
+    std::vector<Pass*> passes;
+    for (const NodePtr& node : nodes) {
+        Pass* pass = dynamic_cast<Pass*>(node.get());
+        if (const auto* solid = dynamic_cast<const SolidMaterial*>(node.get())) {
+            pass = solid->GetPass().get();
+        }
+        if (pass != nullptr && std::find(passes.begin(), passes.end(), pass) == passes.end()) {
+            passes.push_back(pass);
+        }
+    }
+    return passes;
+}
+
 std::string StubName(TypedSlot<StubNode>& slot) {
     const auto stub = std::dynamic_pointer_cast<StubNode>(slot.GetNode());
     if (stub == nullptr) {
@@ -104,14 +121,11 @@ void PrintDocumentSummary(const std::string& path, const std::shared_ptr<Documen
         return;
     }
     const std::vector<NodePtr> nodes = ListNodes(document);
-    std::vector<Pass*> passes;
+    const std::vector<Pass*> passes = ListPasses(nodes);
     std::vector<Pass*> failed;
-    for (const NodePtr& node : nodes) {
-        if (auto* pass = dynamic_cast<Pass*>(node.get())) {
-            passes.push_back(pass);
-            if (!pass->HasProgram()) {
-                failed.push_back(pass);
-            }
+    for (Pass* pass : passes) {
+        if (!pass->HasProgram()) {
+            failed.push_back(pass);
         }
     }
     std::printf("%s: %zu nodes, %zu passes, %zu programs built\n", path.c_str(), nodes.size(),

@@ -66,15 +66,16 @@ TEST(PlayerRun, ChecksTheTestDemoCleanAndSummarisesIt) {
 //   [Stub "test/broken-fragment"] --Fragment shader--^
 TEST(PlayerRun, CheckFailsOnAStubThatDoesNotCompileAndNamesIt) {
     const DemoCopy demo;
-    demo.Edit("demo.lumo", R"( {"node": "Float", "id": 26, "name": "unused"},)",
-              R"( {"node": "Stub", "id": 26, "name": "quad vertex",
+    demo.Edit("demo.lumo", R"( {"node": "Float", "id": 26, "name": "unused", "value": 1},)",
+              R"( {"node": "Float", "id": 26, "name": "unused", "value": 1},
+ {"node": "Stub", "id": 40, "name": "quad vertex",
   "source": ":name \"test/quad-vertex\"\n:input vec3 aPosition\nSHADER {\n  gl_Position = vec4(aPosition, 1.0);\n}\n"},
- {"node": "Stub", "id": 27, "name": "broken fragment",
+ {"node": "Stub", "id": 41, "name": "broken fragment",
   "source": ":name \"test/broken-fragment\"\n:output vec4 GBufferTargetA\nSHADER {\n  GBufferTargetA = vec4(noSuchValue);\n}\n"},
- {"node": "Pass", "id": 28, "name": "broken",
-  "slots": {"Vertex shader": {"connect": 26}, "Fragment shader": {"connect": 27}}},
- {"node": "Graph", "id": 29, "name": "extra", "slots": {"nodes": {"connect": [28]}}},)");
-    demo.Edit("demo.lumo", R"("graphs": {"connect": [2]})", R"("graphs": {"connect": [2, 29]})");
+ {"node": "Pass", "id": 42, "name": "broken",
+  "slots": {"Vertex shader": {"connect": 40}, "Fragment shader": {"connect": 41}}},
+ {"node": "Graph", "id": 43, "name": "extra", "slots": {"nodes": {"connect": [42]}}},)");
+    demo.Edit("demo.lumo", R"("graphs": {"connect": [2]})", R"("graphs": {"connect": [2, 43]})");
     const PlayerRun run = RunPlayer({"--check", "--size", "64x36", demo.Path()});
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     EXPECT_TRUE(Contains(run.out,
