@@ -5,9 +5,11 @@
 
 #include "player/ProcessWide.h"
 
+class GpuMesh;
 class Pass;
 class RenderTargets;
 struct GlobalValues;
+struct TextureResource;
 
 // The passes that belong to no document: the shadow pass every solid material draws its shadow
 // with, and the five full-screen passes that finish a frame, with their quad. Made once after
@@ -31,5 +33,21 @@ public:
     static int32_t HalvingCount(float width);
 
 private:
-    // The implementation adds its passes and quad here.
+    // The picture the composite shows: the resolved main target, or the depth-of-field image
+    // when a scene asked for it and its pass has a program. Leaves a resolved copy in the
+    // ping-pong pair for the blur chain.
+    TextureResource* ResolveOrBlurByDepth(RenderTargets& targets, GlobalValues& values);
+    void BlurChain(RenderTargets& targets, GlobalValues& values);
+    void Composite(RenderTargets& targets, GlobalValues& values, TextureResource* source);
+    // One quad drawn with `pass` into the bound framebuffer; the caller has checked HasProgram.
+    void DrawFullScreen(Pass& pass, const GlobalValues& values);
+    void MakeQuad();
+
+    std::shared_ptr<Pass> shadowPass;
+    std::shared_ptr<Pass> blurHorizontalFirst;
+    std::shared_ptr<Pass> blurHorizontal;
+    std::shared_ptr<Pass> blurVertical;
+    std::shared_ptr<Pass> composite;
+    std::shared_ptr<Pass> depthOfField;
+    GpuMesh* quad = nullptr;  // the resource cache's
 };

@@ -63,7 +63,29 @@ public:
     TextureResource* ShadowDepth() const;
 
 private:
+    // A framebuffer and the textures attached to it; all zero or null before it is made.
+    struct Target {
+        uint32_t frameBuffer = 0;
+        TextureResource* depth = nullptr;
+        TextureResource* color[2] = {nullptr, nullptr};
+    };
+
+    static Target MakeTarget(int32_t width, int32_t height, bool depth, int colorCount,
+                             bool multisample);
+    static Target MakeShadowTarget();
+    // Gives the framebuffer and textures back while the OpenGL layer and the cache live.
+    static void Release(Target& target);
+    void ReleaseScreenTargets();
+    // The stored size truncated to whole pixels.
+    int32_t Width() const;
+    int32_t Height() const;
+
     Vec2 size;
     int32_t pingPongIndex = 0;
-    // The implementation adds its framebuffers and textures here.
+    Target mainTarget;
+    Target auxiliary;
+    Target secondary;
+    Target square;
+    Target shadow;
+    Target pingPong[2];
 };
