@@ -116,39 +116,43 @@ void RenderTargets::ReleaseScreenTargets() {
     }
 }
 
+void RenderTargets::PublishSquareTextures(GlobalValues& values) const {
+    values.gSquareTexture1 = square.color[0];
+    values.gSquareTexture2 = square.color[1];
+}
+
+// What the scene's passes read while they draw into the main or shadow target.
+void RenderTargets::PublishSceneInputs(GlobalValues& values, float sampleCount,
+                                       TextureResource* secondaryTexture) const {
+    values.gDepthBufferSource = nullptr;
+    values.gGBufferSourceA = nullptr;
+    values.gGBufferSampleCount = sampleCount;
+    values.gSecondaryTexture = secondaryTexture;
+    values.gSkylightTextureSizeRecip = 1.0f / kShadowSize;
+    PublishSquareTextures(values);
+}
+
 void RenderTargets::BindScreen(GlobalValues& values) {
     BindWhole(kScreenFrameBuffer, Width(), Height());
     PublishSize(values, size);
     values.gDepthBufferSource = mainTarget.depth;
     values.gGBufferSourceA = mainTarget.color[0];
-    values.gSquareTexture1 = square.color[0];
-    values.gSquareTexture2 = square.color[1];
+    PublishSquareTextures(values);
 }
 
+// The sample count is the one the multisampled textures really have, so that a resolving
+// shader reads no sample that does not exist.
 void RenderTargets::BindMain(GlobalValues& values) {
     BindWhole(mainTarget.frameBuffer, Width(), Height());
     PublishSize(values, size);
-    values.gDepthBufferSource = nullptr;
-    values.gGBufferSourceA = nullptr;
-    // The count the multisampled textures really have, so that a resolving shader reads no
-    // sample that does not exist.
-    values.gGBufferSampleCount = static_cast<float>(OpenGLAPI::Get().GetSampleCount());
-    values.gSecondaryTexture = secondary.color[0];
-    values.gSkylightTextureSizeRecip = 1.0f / kShadowSize;
-    values.gSquareTexture1 = square.color[0];
-    values.gSquareTexture2 = square.color[1];
+    PublishSceneInputs(values, static_cast<float>(OpenGLAPI::Get().GetSampleCount()),
+                       secondary.color[0]);
 }
 
 void RenderTargets::BindShadow(GlobalValues& values) {
     BindWhole(shadow.frameBuffer, kShadowSize, kShadowSize);
     PublishSize(values, SquareOf(kShadowSize));
-    values.gDepthBufferSource = nullptr;
-    values.gGBufferSourceA = nullptr;
-    values.gGBufferSampleCount = 1.0f;
-    values.gSecondaryTexture = nullptr;
-    values.gSkylightTextureSizeRecip = 1.0f / kShadowSize;
-    values.gSquareTexture1 = square.color[0];
-    values.gSquareTexture2 = square.color[1];
+    PublishSceneInputs(values, 1.0f, nullptr);
 }
 
 void RenderTargets::BindSquare(GlobalValues& values) {

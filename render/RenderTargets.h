@@ -76,6 +76,9 @@ private:
     // Gives the framebuffer and textures back while the OpenGL layer and the cache live.
     static void Release(Target& target);
     void ReleaseScreenTargets();
+    void PublishSquareTextures(GlobalValues& values) const;
+    void PublishSceneInputs(GlobalValues& values, float sampleCount,
+                            TextureResource* secondaryTexture) const;
     // The stored size truncated to whole pixels.
     int32_t Width() const;
     int32_t Height() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "graph/Node.h"
@@ -57,5 +58,17 @@ private:
     ValueSlot<ValueType::Float> dofFocusDistance;
     ValueSlot<ValueType::Float> dofBlur;
     float sceneTime = 0.0f;
-    // The implementation adds the scene-time slot and list and its own Global Time node here.
+    // The Scene Time nodes found by the last Operate, in the order found. Not a dependency and
+    // not named: the scene only writes them.
+    Slot sceneTimes;
+    // Follows the frame clock; its value becomes gTime.
+    std::shared_ptr<GlobalTimeNode> globalTime;
+
+    void DrawShadowPass(RenderTargets& targets, GlobalValues& values, const CameraNode& view);
+    void DrawImagePass(RenderTargets& targets, GlobalValues& values, CameraNode& view,
+                       bool toScreen, bool toSquare);
+    // Each drawable of "Drawables", in connection order.
+    void DrawDrawables(const GlobalValues& values, int32_t passIndex);
+    // The value of `sender` to every other Scene Time node, and on to the dependants.
+    void TakeSceneTime(const NodePtr& sender);
 };

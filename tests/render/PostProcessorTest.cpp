@@ -41,12 +41,6 @@ const std::map<std::string, std::string>& LibraryTexts() {
 
 // Writes to every sample of the bound framebuffer: black in sample 0, white in the others. A
 // pass that resolves only one sample sees black.
-const char* const kFullScreenVertex = R"(#version 430
-void main() {
-  vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  gl_Position = vec4(corner, 0.0, 1.0);
-}
-)";
 const char* const kSampleZeroBlackFragment = R"(#version 430
 layout(location = 0) out vec4 GBufferTargetA;
 void main() { GBufferTargetA = gl_SampleID == 0 ? vec4(0.0, 0.0, 0.0, 1.0) : vec4(1.0); }
@@ -308,7 +302,8 @@ TEST_F(PostProcessorTest, ThePicturesResolveAllTheirSamples) {
         GTEST_SKIP() << "the driver gives one sample per pixel";
     }
     Make(kScreen, kScreen);
-    const auto program = gl().CreateShaderFromSource(kFullScreenVertex, kSampleZeroBlackFragment);
+    const auto program =
+        gl().CreateShaderFromSource(kFullScreenTriangleVertex, kSampleZeroBlackFragment);
     ASSERT_NE(program, nullptr);
     GlobalValues shadowBound;
     targets->BindShadow(shadowBound);

@@ -45,6 +45,13 @@ void GLTest::SetUp() {
     glViewport(0, 0, GLTestContext::kWidth, GLTestContext::kHeight);
 }
 
+const char* const kFullScreenTriangleVertex = R"(#version 430
+void main() {
+  vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
 std::vector<uint8_t> ReadPixels(int x, int y, int width, int height) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

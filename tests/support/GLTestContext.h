@@ -57,6 +57,10 @@ protected:
     GLTestContext* context = nullptr;
 };
 
+// GLSL 4.30 vertex text of one triangle that covers the whole viewport, made from the vertex
+// number alone: draw 3 vertices with no attribute arrays.
+extern const char* const kFullScreenTriangleVertex;
+
 // The pixels of a rectangle of the bound read framebuffer, as RGBA bytes, bottom row first.
 std::vector<uint8_t> ReadPixels(int x, int y, int width, int height);
 

@@ -166,12 +166,6 @@ TEST_F(TextureTest, AnUnknownFormatGivesOneErrorAndAMagentaPlaceholder) {
 
 // Every pixel of the 4 x 1 target reads the shadow sampler at its own x, with reference depth
 // 0.5, through a full-screen triangle made from the vertex number.
-const char* const kShadowVertex = R"(#version 430
-void main() {
-  vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  gl_Position = vec4(corner, 0.0, 1.0);
-}
-)";
 const char* const kShadowFragment = R"(#version 430
 uniform sampler2DShadow gShadow;
 layout(location = 0) out vec4 GBufferTargetA;
@@ -200,7 +194,7 @@ TEST_F(TextureTest, ADepthTextureSetToCompareFiltersItsComparisons) {
     EXPECT_EQ(TextureParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
     EXPECT_EQ(TextureParameter(GL_TEXTURE_MAG_FILTER), GL_LINEAR);
 
-    const auto program = gl().CreateShaderFromSource(kShadowVertex, kShadowFragment);
+    const auto program = gl().CreateShaderFromSource(kFullScreenTriangleVertex, kShadowFragment);
     ASSERT_NE(program, nullptr);
     ASSERT_EQ(program->samplers.size(), 1u);
     {
