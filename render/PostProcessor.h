@@ -29,7 +29,7 @@ public:
     void PostProcess(RenderTargets& targets, GlobalValues& values);
 
     // The number of times the blur chain halves an image of this width: ceil(log2(width / 256))
-    // in single precision, truncated; 0 when that is not positive.
+    // in single precision, truncated; 0 when that is not positive (or NaN), and at most 30.
     static int32_t HalvingCount(float width);
 
 private:
