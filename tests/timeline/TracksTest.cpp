@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "NodeFactory.h"
+#include "ProbeNode.h"
 #include "graph/ValueNode.h"
 #include "timeline/ClipNode.h"
 #include "timeline/MovieNode.h"
@@ -187,6 +188,25 @@ TEST(Tracks, TracksAreRebuiltWhenClipsChange) {
     timeline.movie->Clips().Disconnect(timeline.clips[2]);
     EXPECT_EQ(timeline.Tracks(), "b||||||a|") << "a clip taken out";
     EXPECT_EQ(timeline.movie->GetLength(), 4.0f);
+}
+
+// Whatever holds a clip hears of its new values and of its scene's new times (news that no node
+// passes on by itself); a new name stops at the clip.
+TEST(Tracks, AClipPassesValueAndSceneTimeNewsOn) {
+    const struct {
+        MessageType type;
+        size_t heard;
+    } cases[] = {{MessageType::ValueChanged, 1},
+                 {MessageType::SceneTimeChanged, 1},
+                 {MessageType::NameChanged, 0}};
+    for (const auto& c : cases) {
+        auto clip = Create<ClipNode>("Clip");
+        auto holder = ProbeNode::Make("holder");
+        holder->AddSlot("clip").Connect(clip);
+        holder->received.clear();
+        clip->PostMessage(c.type, &clip->Scene(), MakeFloat(1.0f));
+        EXPECT_EQ(holder->CountReceived(c.type), c.heard) << static_cast<int>(c.type);
+    }
 }
 
 TEST(Tracks, TheMovieTakesOnlyClips) {
