@@ -88,7 +88,8 @@ void SceneNode::Operate() {
     std::vector<NodePtr> collected;
     CollectNodes(self, collected, true);
     for (const NodePtr& node : collected) {
-        if (typeid(*node) == typeid(SceneTimeNode)) {
+        const Node& candidate = *node;
+        if (typeid(candidate) == typeid(SceneTimeNode)) {
             sceneTimes.Connect(node);
         }
     }

@@ -25,6 +25,10 @@ public:
 
     // Null when no context could be made; the reason is on stderr.
     static GLTestContext* Get();
+    // For a program whose tests read whole frames from the window's framebuffer: the size of the
+    // window that the first Get() opens (kWidth x kHeight unless asked). Call it before then, from
+    // a static initializer of the program.
+    static void RequestWindowSize(int width, int height);
 
     Window& GetWindow() { return *window; }
     OpenGLAPI& GetAPI() { return *api; }

@@ -20,7 +20,7 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     return true;
 }
 
-bool ReadPng(const std::string& path, PngImage& image) {
+bool ReadPng(const std::string& path, PngImage& image, RowOrder order) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
@@ -31,7 +31,10 @@ bool ReadPng(const std::string& path, PngImage& image) {
     image.width = static_cast<int>(png.width);
     image.height = static_cast<int>(png.height);
     image.rgba.assign(PNG_IMAGE_SIZE(png), 0);
-    if (png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) == 0) {
+    // A negative row stride stores the top row last.
+    const auto rowBytes = static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(png));
+    const png_int_32 stride = order == RowOrder::TopFirst ? rowBytes : -rowBytes;
+    if (png_image_finish_read(&png, nullptr, image.rgba.data(), stride, nullptr) == 0) {
         std::fprintf(stderr, "ReadPng: %s: %s\n", path.c_str(), png.message);
         png_image_free(&png);
         return false;
