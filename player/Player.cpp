@@ -295,7 +295,7 @@ void Player::WarmUp() {
 // Read once: changes during playback move neither the clock nor the end.
 void Player::ReadMovieAndTempo() {
     movie = demoDocument->GetMovie();
-    movieLength = Stage::GetLength(*movie);
+    movieLength = movie->GetLength();
     tempo = UsableTempo(*demoDocument->GetTempo(), options.PathOf(kDemoFile));
 }
 

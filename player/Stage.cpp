@@ -2,8 +2,6 @@
 
 #include "render/PostProcessor.h"
 #include "render/RenderTargets.h"
-#include "render/gl/OpenGLAPI.h"
-#include "shaders/GlobalValues.h"
 #include "timeline/MovieNode.h"
 
 Stage::Stage(int width, int height)
@@ -16,14 +14,6 @@ Stage::~Stage() {
     postProcessor.reset();
 }
 
-// Until the movie renders its clips: what a movie without clips draws, a black screen.
-void Stage::Render(MovieNode&, float) {
-    GlobalValues values{};
-    targets->BindScreen(values);
-    OpenGLAPI::Get().Clear(true, true, 0);
-}
-
-// Until the movie reports its clips: the length of a movie without clips.
-float Stage::GetLength(MovieNode&) {
-    return 0.0f;
+void Stage::Render(MovieNode& movie, float beats) {
+    movie.Render(*targets, beats);
 }

@@ -20,8 +20,6 @@ public:
 
     // Draws one frame of `movie` at `beats` into the window's back buffer.
     void Render(MovieNode& movie, float beats);
-    // The beat at which `movie` ends.
-    static float GetLength(MovieNode& movie);
 
 private:
     std::unique_ptr<PostProcessor> postProcessor;
