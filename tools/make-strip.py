@@ -5,13 +5,11 @@
 
 Every frame is shrunk K times (the average of each K x K block; default 2) and placed in rows
 of N frames (default: all in one row), left to right, top to bottom. All frames must have the
-size of the first. The README's strip was made from one frame per part of the sample demo:
+size of the first. The README's strip is the sample demo's reference frames (captured by the
+player at 640 x 360, one per part of the demo, by tests/demos/afterglow_frames.py):
 
-    for beat in 12.5 36.5 56.5 71 88.5 104.25 117.5 126; do
-        build/lumo-player --capture /tmp/strip/$beat --fps 30 --from $(echo "$beat - 2" | bc) \\
-            --to $beat --size 640x360 demos/afterglow
-    done
-    tools/make-strip.py --columns 4 docs/afterglow-strip.png /tmp/strip/*/frame-000060.png
+    tools/make-strip.py --columns 4 docs/afterglow-strip.png \\
+        tests/demos/afterglow/{dawn,pillars-crash,pillars-above,echo,arena,tunnel,farewell,fade}.png
 """
 
 import argparse
