@@ -1,6 +1,7 @@
 # The front door: every target installs the missing Debian packages first.
 #   make test        build and run the whole test suite
-#   make play        build and play a demo: DEMO=folder (the sample demo), ARGS="--windowed ..."
+#   make play        build and play a demo: DEMO=folder (default the sample demo afterglow),
+#                    ARGS="--windowed ..."
 #   make test-asan   the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make fuzz        build the libFuzzer targets (clang); make fuzz-run runs each for FUZZ_SECONDS
 #   make format      format the sources; make format-check fails on unformatted sources
@@ -8,7 +9,7 @@
 WERROR ?= OFF
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
-DEMO ?= tests/player/demo
+DEMO ?= demos/afterglow
 ARGS ?=
 CMAKE_COMMON = -G Ninja -DLUMO_WERROR=$(WERROR)
 SOURCE_DIRS = platform player graph document nodes shaders render timeline tests bench tools
