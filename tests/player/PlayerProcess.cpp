@@ -21,6 +21,25 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
+// The test's environment, with the leak check of the sanitizer build turned off in the child:
+// LeakSanitizer's tracer sometimes crashes there (signal 11 while it suspends the OpenGL driver's
+// threads at exit) and fails a sound run. The player's code is leak-checked in-process by the
+// loop tests.
+std::vector<std::string> ChildEnvironment() {
+    std::vector<std::string> variables;
+    std::string sanitizerOptions = "ASAN_OPTIONS=";
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string text = *variable;
+        if (text.rfind(sanitizerOptions, 0) == 0) {
+            sanitizerOptions = text + ":";
+        } else {
+            variables.push_back(text);
+        }
+    }
+    variables.push_back(sanitizerOptions + "detect_leaks=0");
+    return variables;
+}
+
 std::vector<char*> Pointers(std::vector<std::string>& words) {
     std::vector<char*> pointers;
     for (std::string& word : words) {
@@ -39,6 +58,8 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments) {
     std::vector<std::string> words{LUMO_PLAYER_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv = Pointers(words);
+    std::vector<std::string> variables = ChildEnvironment();
+    std::vector<char*> environment = Pointers(variables);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -49,7 +70,7 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments) {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     PlayerRun run;
     pid_t child = 0;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment.data()) == 0) {
         int status = 0;
         if (waitpid(child, &status, 0) == child && WIFEXITED(status)) {
             run.exitCode = WEXITSTATUS(status);

@@ -199,8 +199,10 @@ TEST_F(PlayerCapture, FramesMatchTheReferenceImages) {
 TEST_F(PlayerCapture, TwoCapturesAreByteIdentical) {
     const TempFolder first;
     const TempFolder second;
-    ASSERT_EQ(Capture(first.Path(), {"--from", "1.5", "--to", "4"}).exitCode, 0);
-    ASSERT_EQ(Capture(second.Path(), {"--from", "1.5", "--to", "4"}).exitCode, 0);
+    for (const TempFolder* folder : {&first, &second}) {
+        const PlayerRun run = Capture(folder->Path(), {"--from", "1.5", "--to", "4"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
     const std::vector<std::string> names = Frames(first.Path());
     ASSERT_EQ(names.size(), 3u);  // beats 1.5, 2.5 and 3.5
     ASSERT_EQ(Frames(second.Path()), names);
