@@ -1,5 +1,7 @@
 #include "graph/NodeRegistry.h"
 
+#include <algorithm>
+
 NodeRegistry& GetRegistry() {
     static NodeRegistry registry;
     return registry;
@@ -18,6 +20,16 @@ const NodeClass* NodeRegistry::FindByName(std::string_view name) const {
 const NodeClass* NodeRegistry::FindByType(const Node& node) const {
     auto entry = byType.find(typeid(node));
     return entry == byType.end() ? nullptr : entry->second;
+}
+
+std::vector<std::string> NodeRegistry::GetNames() const {
+    std::vector<std::string> names;
+    names.reserve(byName.size());
+    for (const auto& entry : byName) {
+        names.push_back(entry.first);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string DescribeNode(const Node& node) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "graph/Node.h"
 
@@ -31,6 +32,8 @@ public:
     // The descriptor of the node's exact dynamic class (a derived class does not match its
     // base's entry); null for a class that is not registered, such as Ghost.
     const NodeClass* FindByType(const Node& node) const;
+    // The display names of every registered class, sorted.
+    std::vector<std::string> GetNames() const;
 
 private:
     std::unordered_map<std::string, const NodeClass*> byName;

@@ -92,6 +92,7 @@ Pass::Pass()
         return;
     }
     uberShader.Connect(uber);
+    missingStubUnreported = true;  // until the stub slots are wired
 }
 
 Pass::~Pass() = default;
@@ -101,6 +102,8 @@ void Pass::OnMessage(const NodeMessage& message) {
         message.type != MessageType::ValueChanged) {
         return;
     }
+    // Evaluation must reach Operate to report a stub that is still missing.
+    ready = true;
     if (IsStubSlot(message.slot)) {
         BuildShaderSource();
     }
@@ -122,17 +125,34 @@ void Pass::BuildShaderSource() {
     AddSlot(&blending, kInputSlot);
     source.reset();
     ReleaseProgram();
+    missingStubUnreported = false;
 
     // Without the library's "uber" every build would fail; the constructor has said so.
     if (uberShader.GetNode() == nullptr) {
         return;
     }
-    source = ShaderBuilder::FromStubs(StubIn(vertexShader), StubIn(fragmentShader));
+    const std::shared_ptr<StubNode> vertex = StubIn(vertexShader);
+    const std::shared_ptr<StubNode> fragment = StubIn(fragmentShader);
+    if (!vertex || !fragment) {
+        missingStubUnreported = true;  // perhaps only half wired yet: told at evaluation
+        return;
+    }
+    source = ShaderBuilder::FromStubs(vertex, fragment);
     if (!source) {
         return;
     }
     Log(LogLevel::Info, u"[Pass::BuildShaderSource():106]: ", "Building render pipeline...");
     MakeHiddenSlots();
+}
+
+// The builder names the stub that is missing, in its own words.
+void Pass::ReportMissingStub() {
+    const std::shared_ptr<StubNode> vertex = StubIn(vertexShader);
+    const std::shared_ptr<StubNode> fragment = StubIn(fragmentShader);
+    if (missingStubUnreported && (!vertex || !fragment)) {
+        ShaderBuilder::FromStubs(vertex, fragment);
+    }
+    missingStubUnreported = false;
 }
 
 void Pass::ReleaseProgram() {
@@ -166,6 +186,7 @@ void Pass::MakeHiddenSlots() {
 
 void Pass::Operate() {
     if (!source) {
+        ReportMissingStub();
         return;
     }
     ReleaseProgram();

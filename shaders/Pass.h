@@ -20,6 +20,11 @@
 //
 // A new value of a node feeding a parameter only reaches dependants as OutputChanged: values are
 // read at every Apply, never baked into the program.
+//
+// A pass is wired one stub slot at a time, so a build with a stub missing is normal while it is
+// made and is not reported then. A stub that is still missing when the pass is evaluated (or
+// applied, which evaluates) is a real fault: it is reported once, until the stub slots change.
+// The pass is therefore always ready for evaluation, even with an empty stub slot.
 class Pass : public Node {
 public:
     Pass();
@@ -53,6 +58,8 @@ public:
 
     // The state the last Apply handed to the OpenGL layer.
     const RenderState& GetRenderState() const { return renderState; }
+    // On from the start; only passes made in code turn it off (full-screen passes).
+    void SetDepthTest(bool enabled) { renderState.depthTest = enabled; }
     // None before the first build and when a stub slot is empty.
     const std::shared_ptr<ShaderSource>& GetShaderSource() const { return source; }
 
@@ -67,6 +74,7 @@ private:
     };
 
     bool IsStubSlot(const Slot* slot) const;
+    void ReportMissingStub();
     void ReleaseProgram();
     void MakeHiddenSlots();
     void PairMembersWithBindings();
@@ -88,4 +96,6 @@ private:
     std::vector<UniformPair> uniformPairs;
     std::vector<SamplerPair> samplerPairs;
     std::vector<uint8_t> blockData;  // the staging area of the uniform block
+    // A stub slot was empty at the last build and nobody has been told yet.
+    bool missingStubUnreported = false;
 };

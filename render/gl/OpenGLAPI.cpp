@@ -315,6 +315,15 @@ void OpenGLAPI::UploadTexture(uint32_t texture, int32_t width, int32_t height, T
     glGenerateMipmap(GL_TEXTURE_2D);
 }
 
+void OpenGLAPI::SetDepthComparison(uint32_t texture) {
+    SelectUnit(0);
+    BindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
 void OpenGLAPI::DeleteTexture(uint32_t name) {
     glDeleteTextures(1, &name);
     for (int unit = 0; unit < kTextureUnits; ++unit) {

@@ -71,6 +71,10 @@ public:
     void UploadTexture(uint32_t texture, int32_t width, int32_t height, TextureFormat format,
                        const void* pixels);
     void DeleteTexture(uint32_t name);
+    // Makes a depth texture read as a sampler2DShadow compare instead of returning depth: a
+    // lookup gives 1 where its reference is at most the stored depth, else 0, filtered linearly
+    // between texels so that shadow edges come out soft. Leaves unit 0 active.
+    void SetDepthComparison(uint32_t texture);
 
     // Allocated uninitialised for static drawing, and left bound.
     uint32_t CreateVertexBuffer(size_t bytes);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "graph/Slot.h"
 #include "graph/ValueNode.h"
 
@@ -42,6 +46,19 @@ TEST(NodeRegistry, CreatedFloatHoldsZero) {
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(*value->GetValue(), 0.0f);
     EXPECT_TRUE(node->GetDependants().empty());
+}
+
+// Every name once, sorted, including the classes registered by this test program.
+TEST(NodeRegistry, ListsEveryRegisteredName) {
+    const std::vector<std::string> names = GetRegistry().GetNames();
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+    for (const char* name : {"Float", "Document", "Registry Test", "Derived Float"}) {
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+    }
+    for (const std::string& name : names) {
+        EXPECT_NE(GetRegistry().FindByName(name), nullptr) << name;
+    }
 }
 
 // The macro's descriptor is of the type NodeClass_<Name> and registers under both keys.

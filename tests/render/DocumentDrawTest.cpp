@@ -73,9 +73,8 @@ TEST_F(DocumentDrawTest, ATexturedQuadShowsItsTexels) {
     LogCapture log;
     std::shared_ptr<Document> document = LoadDocument(text);
     ASSERT_NE(document, nullptr) << log.Dump();
-    // The vertex shader is connected first, so the pass's first build finds no fragment stub.
-    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << log.Dump();
-    EXPECT_EQ(log.CountContaining(LogLevel::Error, "fragment stub is nullptr"), 1u);
+    // A sound document: the pass, wired one stub at a time, reports nothing.
+    EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 0u) << log.Dump();
 
     // Warm up as the player does: list the document's nodes and evaluate each.
     std::vector<NodePtr> nodes;
@@ -116,7 +115,7 @@ TEST_F(DocumentDrawTest, ATexturedQuadShowsItsTexels) {
         }),
                   "");
     }
-    EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 1u) << log.Dump();
+    EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 0u) << log.Dump();
 
     // The mesh goes with the document; textures stay with the cache until it is destroyed.
     passes.clear();

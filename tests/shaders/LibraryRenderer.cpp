@@ -108,14 +108,10 @@ LibraryRenderer::LibraryRenderer(OpenGLAPI& gl, ResourceCache& cache, StubLibrar
     quad->SetIndexCount(6);
     quad->SetIndices(indices);
 
-    // The depth comparison and bilinear filtering that a shadow sampler needs; the render
-    // targets make depth textures without either.
+    // Compared and bilinearly filtered, as the render targets make their shadow map.
     shadowDepth = cache.CreateRenderTexture(kShadowSize, kShadowSize, TextureFormat::Depth32F,
                                             nullptr, false, false);
-    glTextureParameteri(shadowDepth->name, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTextureParameteri(shadowDepth->name, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glTextureParameteri(shadowDepth->name, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTextureParameteri(shadowDepth->name, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.SetDepthComparison(shadowDepth->name);
     shadowFrameBuffer = gl.CreateFrameBuffer(shadowDepth->name, 0, 0, false);
 
     const auto half = TextureFormat::RGBA16F;

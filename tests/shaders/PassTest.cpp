@@ -425,15 +425,15 @@ TEST_F(PassTest, AFailedCompilationLeavesNoProgramUntilTheNextRebuild) {
     EXPECT_PRED2(NearPixels, Draw(*pass, GlobalValues()), (Pixel{0, 255, 0, 0}));
 }
 
-// Only a vertex stub: the builder says so, nothing is built, Apply binds nothing. Taking the
-// fragment stub away from a working pass does the same.
+// Only a vertex stub: nothing is built and Apply binds nothing. While the pass is wired that is
+// no fault and nothing is said; when it is evaluated or applied still without its fragment
+// stub, the builder says so once, until the stub slots change. Taking the fragment stub away
+// from a working pass does the same.
 TEST_F(PassTest, WithoutAFragmentStubNothingIsBuiltOrBound) {
+    const std::string missing = "[ShaderBuilder::FromStubs():13]: fragment stub is nullptr";
     LogCapture log;
     auto pass = MakePass(MakeStub(kScreenVertex), nullptr);
-    EXPECT_EQ(log.CountContaining(LogLevel::Error,
-                                  "[ShaderBuilder::FromStubs():13]: fragment stub is nullptr"),
-              1u)
-        << log.Dump();
+    EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 0u) << log.Dump();
     EXPECT_EQ(log.CountContaining(kPipeline), 0u);
     EXPECT_EQ(pass->GetShaderSource(), nullptr);
 
@@ -443,16 +443,72 @@ TEST_F(PassTest, WithoutAFragmentStubNothingIsBuiltOrBound) {
     pass->Apply(GlobalValues());
     EXPECT_FALSE(pass->HasProgram());
     EXPECT_EQ(uses.Count() + samplers.Count() + uploads.Count(), 0);
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, missing), 1u) << log.Dump();
+    Evaluate(pass);
+    pass->Apply(GlobalValues());
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, missing), 1u) << log.Dump();
 
     pass->GetFragmentShaderSlot().Connect(MakeStub(kGreenFragment));
     pass->Apply(GlobalValues());
     EXPECT_TRUE(pass->HasProgram());
     uses.Reset();
     pass->GetFragmentShaderSlot().Connect(nullptr);
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, missing), 1u) << log.Dump();
     pass->Apply(GlobalValues());
     EXPECT_FALSE(pass->HasProgram());
     EXPECT_EQ(uses.Count(), 0);
-    EXPECT_EQ(log.CountContaining(LogLevel::Error, "fragment stub is nullptr"), 2u);
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, missing), 2u) << log.Dump();
+    EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 2u) << log.Dump();
+}
+
+// A pass is wired one slot at a time, in either order, and a stub may be swapped for another:
+// none of this is a fault. Evaluating the finished pass builds it without a word at Warning or
+// Error; evaluating a pass that lacks a stub names the missing one, at its evaluation.
+TEST_F(PassTest, WiringAPassInAnyOrderIsSilentAndOnlyAMissingStubIsReported) {
+    struct Case {
+        const char* name;
+        bool vertexFirst;
+        bool connectVertex;
+        bool connectFragment;
+        const char* reported;  // null: nothing at Warning or Error, and a program
+    };
+    const Case cases[] = {
+        {"vertex, then fragment", true, true, true, nullptr},
+        {"fragment, then vertex", false, true, true, nullptr},
+        {"vertex only", true, true, false,
+         "[ShaderBuilder::FromStubs():13]: fragment stub is nullptr"},
+        {"fragment only", false, false, true,
+         "[ShaderBuilder::FromStubs():9]: vertex stub is nullptr"},
+        {"neither", true, false, false, "[ShaderBuilder::FromStubs():9]: vertex stub is nullptr"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LogCapture log;
+        auto pass = std::dynamic_pointer_cast<Pass>(GetRegistry().FindByName("Pass")->Create());
+        const auto wire = [&](bool vertex) {
+            if (vertex && test.connectVertex) {
+                pass->GetVertexShaderSlot().Connect(MakeStub(kScreenVertex));
+                pass->GetVertexShaderSlot().Connect(MakeStub(kScreenVertex));  // a swap
+            }
+            if (!vertex && test.connectFragment) {
+                pass->GetFragmentShaderSlot().Connect(MakeStub(kGreenFragment));
+            }
+        };
+        wire(test.vertexFirst);
+        wire(!test.vertexFirst);
+        EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 0u) << log.Dump();
+
+        Evaluate(pass);
+        Evaluate(pass);
+        if (test.reported == nullptr) {
+            EXPECT_TRUE(pass->HasProgram());
+            EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 0u) << log.Dump();
+        } else {
+            EXPECT_FALSE(pass->HasProgram());
+            EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 1u) << log.Dump();
+            EXPECT_EQ(log.CountContaining(LogLevel::Error, test.reported), 1u) << log.Dump();
+        }
+    }
 }
 
 // Samplers take units from 0 in order: a texture node's texture, name 0 for a texture node
@@ -564,9 +620,8 @@ TEST_F(PassTest, ADocumentPassCompilesWithItsSettings) {
     JSONDeserializer loader(text);
     auto pass = std::dynamic_pointer_cast<Pass>(loader.FindNode(4));
     ASSERT_NE(pass, nullptr);
-    // The vertex shader is connected first, so the first build finds no fragment stub.
-    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << log.Dump();
-    EXPECT_EQ(log.CountContaining(LogLevel::Error, "fragment stub is nullptr"), 1u);
+    // The vertex shader is connected first; the half-wired pass in between is no fault.
+    EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 0u) << log.Dump();
     EXPECT_EQ(log.CountContaining(LogLevel::Info, kPipeline), 1u);
     EXPECT_PRED2(NearPixels, Draw(*pass, GlobalValues()), (Pixel{128, 0, 0, 255}));
     EXPECT_EQ(pass->GetRenderState().cullMode, CullMode::None);

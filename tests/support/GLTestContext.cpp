@@ -3,6 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+int requestedWidth = GLTestContext::kWidth;
+int requestedHeight = GLTestContext::kHeight;
+
+}  // namespace
+
+void GLTestContext::RequestWindowSize(int width, int height) {
+    requestedWidth = width;
+    requestedHeight = height;
+}
+
 // Never destroyed: like the player's, the context lasts until the process ends. That also keeps
 // the driver loaded through the leak check at exit, so leaks inside it can still be told apart
 // from ours (an unloaded library leaves its allocations without a name to suppress).
@@ -10,7 +22,7 @@ GLTestContext* GLTestContext::Get() {
     static GLTestContext* const context = [] {
         LogCapture log;
         auto* made = new GLTestContext();
-        made->window = Window::Open(kWidth, kHeight);
+        made->window = Window::Open(requestedWidth, requestedHeight);
         if (made->window == nullptr) {
             std::fprintf(stderr, "No OpenGL context for the tests:\n%s", log.Dump().c_str());
             delete made;
@@ -32,6 +44,13 @@ void GLTest::SetUp() {
     gl().BindFrameBuffer(0);
     glViewport(0, 0, GLTestContext::kWidth, GLTestContext::kHeight);
 }
+
+const char* const kFullScreenTriangleVertex = R"(#version 430
+void main() {
+  vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
 
 std::vector<uint8_t> ReadPixels(int x, int y, int width, int height) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);

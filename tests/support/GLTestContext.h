@@ -25,6 +25,10 @@ public:
 
     // Null when no context could be made; the reason is on stderr.
     static GLTestContext* Get();
+    // For a program whose tests read whole frames from the window's framebuffer: the size of the
+    // window that the first Get() opens (kWidth x kHeight unless asked). Call it before then, from
+    // a static initializer of the program.
+    static void RequestWindowSize(int width, int height);
 
     Window& GetWindow() { return *window; }
     OpenGLAPI& GetAPI() { return *api; }
@@ -52,6 +56,10 @@ protected:
 
     GLTestContext* context = nullptr;
 };
+
+// GLSL 4.30 vertex text of one triangle that covers the whole viewport, made from the vertex
+// number alone: draw 3 vertices with no attribute arrays.
+extern const char* const kFullScreenTriangleVertex;
 
 // The pixels of a rectangle of the bound read framebuffer, as RGBA bytes, bottom row first.
 std::vector<uint8_t> ReadPixels(int x, int y, int width, int height);

@@ -46,6 +46,27 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     return true;
 }
 
+bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        std::fprintf(stderr, "ReadPng: %s: %s\n", path.c_str(), image.message);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    rgba.assign(PNG_IMAGE_SIZE(image), 0);
+    // A negative row stride stores the top row last: bottom row first.
+    const auto stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+    if (png_image_finish_read(&image, nullptr, rgba.data(), stride, nullptr) == 0) {
+        std::fprintf(stderr, "ReadPng: %s: %s\n", path.c_str(), image.message);
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
 std::string FrameFolder() {
     const char* folder = std::getenv("LUMO_FRAME_DIR");
     return folder != nullptr ? folder : "";

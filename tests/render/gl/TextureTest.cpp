@@ -164,6 +164,56 @@ TEST_F(TextureTest, AnUnknownFormatGivesOneErrorAndAMagentaPlaceholder) {
     }
 }
 
+// Every pixel of the 4 x 1 target reads the shadow sampler at its own x, with reference depth
+// 0.5, through a full-screen triangle made from the vertex number.
+const char* const kShadowFragment = R"(#version 430
+uniform sampler2DShadow gShadow;
+layout(location = 0) out vec4 GBufferTargetA;
+void main() {
+  float lit = texture(gShadow, vec3(gl_FragCoord.x / 4.0, 0.5, 0.5));
+  GBufferTargetA = vec4(lit, lit, lit, 1.0);
+}
+)";
+
+// A depth texture of two texels, 0.25 and 0.75, compared with 0.5: the first texel fails, the
+// second passes, and between their centres the results blend linearly. Plain depth reads or
+// nearest filtering would give other values (0.25/0.75, or only 0 and 1).
+TEST_F(TextureTest, ADepthTextureSetToCompareFiltersItsComparisons) {
+    const float depths[] = {0.25f, 0.75f};
+    const GLuint depth = gl().CreateTexture(2, 1, TextureFormat::Depth32F, false, false, false);
+    gl().UploadTexture(depth, 2, 1, TextureFormat::Depth32F, depths);
+    gl().BindSampler(SamplerUniform{"unused", -1}, 0, 5, false);
+    gl().SetDepthComparison(depth);
+
+    GLint unit = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    EXPECT_EQ(unit, GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, depth);
+    EXPECT_EQ(TextureParameter(GL_TEXTURE_COMPARE_MODE), GL_COMPARE_REF_TO_TEXTURE);
+    EXPECT_EQ(TextureParameter(GL_TEXTURE_COMPARE_FUNC), GL_LEQUAL);
+    EXPECT_EQ(TextureParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    EXPECT_EQ(TextureParameter(GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+
+    const auto program = gl().CreateShaderFromSource(kFullScreenTriangleVertex, kShadowFragment);
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->samplers.size(), 1u);
+    {
+        TestTarget target(gl(), 4, 1);
+        target.Clear(0x000000);
+        gl().ApplyRenderState(RenderState{false, CullMode::None, BlendMode::None});
+        gl().UseProgram(*program, nullptr);
+        gl().BindSampler(program->samplers[0], depth, 0, false);
+        gl().Draw(0, 3, PrimitiveType::Triangles, 1);
+        const std::vector<uint8_t> row = ReadPixels(0, 0, 4, 1);
+        // Pixel centres at u = 1/8, 3/8, 5/8, 7/8; texel centres at 1/4 and 3/4.
+        const int expected[] = {0, 64, 191, 255};
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_NEAR(row[4 * x], expected[x], 2) << "pixel " << x;
+        }
+    }
+    gl().DeleteTexture(depth);
+}
+
 TEST(TextureResource, DestroyingItDeletesTheTexture) {
     GLTestContext* context = GLTestContext::Get();
     ASSERT_NE(context, nullptr);
