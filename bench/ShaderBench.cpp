@@ -19,6 +19,8 @@ namespace {
 // The library's solid-material pass, as a material builds it.
 void Shader(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Every compile of the same text would otherwise be a lookup in Mesa's shader cache.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     std::unique_ptr<Window> window = Window::Open(64, 64);
     if (!window) {
         state.SkipWithError("no OpenGL context");

@@ -110,6 +110,7 @@ JSONDeserializer::JSONDeserializer(const std::string& text) {
     Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():15]: ", "Loading nodes...");
     std::vector<JSONReader> entries;
     entries.reserve(nodes->Size());
+    nodesById.reserve(nodes->Size());
     std::vector<bool> created;
     for (const Value& node : nodes->GetArray()) {
         entries.emplace_back(node, entries.size());

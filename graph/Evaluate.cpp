@@ -221,6 +221,12 @@ namespace {
 // has met alive until it is destroyed.
 class HoldingComponents {
 public:
+    // Room for `count` nodes, the usual size of what the nodes listed lead to.
+    explicit HoldingComponents(size_t count) {
+        vertices.reserve(count);
+        ids.reserve(count);
+    }
+
     void Explore(const NodePtr& start) {
         if (IdOf(start.get()) != kNone) {
             return;
@@ -348,7 +354,7 @@ private:
 }  // namespace
 
 void BreakCycles(const std::vector<NodePtr>& nodes, const Node* spare) {
-    HoldingComponents graph;
+    HoldingComponents graph(nodes.size());
     for (const NodePtr& node : nodes) {
         if (node) {
             graph.Explore(node);
