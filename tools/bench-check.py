@@ -38,6 +38,10 @@ GOALS = [
 ]
 
 
+def figure(value):
+    return f"{value:.0f}" if value >= 100 else f"{value:.3g}"
+
+
 def load(path):
     with open(path, encoding="utf-8") as file:
         results = json.load(file)
@@ -60,7 +64,7 @@ def main():
     for what, name, counter, goal, unit in GOALS:
         run = runs.get(name)
         if run is None or counter not in run or run.get("error_occurred"):
-            print(f"{what:<50} {'-':>10} {goal:>9g}{unit}  not measured")
+            print(f"{what:<50} {'-':>10} {figure(goal) + unit:>10}  not measured")
             failed.append(what)
             continue
         now = float(run[counter])
@@ -71,7 +75,7 @@ def main():
         else:
             state = "MISSED"
             failed.append(what)
-        print(f"{what:<50} {now:>9.3g}{unit} {goal:>9g}{unit}  {state}")
+        print(f"{what:<50} {figure(now) + unit:>10} {figure(goal) + unit:>10}  {state}")
 
     if args.check and failed:
         print(f"bench-check: {len(failed)} figure(s) past goal + {MARGIN:.0%}: "
