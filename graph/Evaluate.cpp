@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
 
+#include "graph/NodeIndex.h"
 #include "graph/NodeRegistry.h"
 #include "graph/Slot.h"
 #include "player/Logger.h"
@@ -224,7 +224,7 @@ public:
     // Room for `count` nodes, the usual size of what the nodes listed lead to.
     explicit HoldingComponents(size_t count) {
         vertices.reserve(count);
-        ids.reserve(count);
+        ids.Reserve(count);
     }
 
     void Explore(const NodePtr& start) {
@@ -292,7 +292,7 @@ private:
 
     size_t Discover(NodePtr node) {
         const size_t id = vertices.size();
-        ids.emplace(node.get(), id);
+        ids.Add(node.get(), id);
         vertices.push_back(Vertex{std::move(node), id});
         open.push_back(id);
         return id;
@@ -310,10 +310,7 @@ private:
         components.push_back(std::move(members));
     }
 
-    size_t IdOf(const Node* node) const {
-        const auto entry = ids.find(node);
-        return entry == ids.end() ? kNone : entry->second;
-    }
+    size_t IdOf(const Node* node) const { return ids.Find(node); }
 
     size_t ComponentOf(const Node* node) const {
         const size_t id = IdOf(node);
@@ -346,7 +343,7 @@ private:
     }
 
     std::vector<Vertex> vertices;  // in order of discovery, which is each vertex's index
-    std::unordered_map<const Node*, size_t> ids;
+    NodeIndex ids;
     std::vector<size_t> open;                     // Tarjan's stack
     std::vector<std::vector<size_t>> components;  // in the order in which they were closed
 };
