@@ -16,14 +16,19 @@ void* __libc_memalign(size_t alignment, size_t size);
 
 namespace {
 
-std::atomic<size_t> live{0};
-std::atomic<size_t> peak{0};
+std::atomic<bool> counting{false};
+std::atomic<long long> live{0};
+std::atomic<long long> peak{0};
+
+long long SizeOf(void* block) {
+    return static_cast<long long>(malloc_usable_size(block));
+}
 
 void* Counted(void* block) {
-    if (block != nullptr) {
-        const size_t size = malloc_usable_size(block);
-        const size_t now = live.fetch_add(size, std::memory_order_relaxed) + size;
-        size_t highest = peak.load(std::memory_order_relaxed);
+    if (block != nullptr && counting.load(std::memory_order_relaxed)) {
+        const long long size = SizeOf(block);
+        const long long now = live.fetch_add(size, std::memory_order_relaxed) + size;
+        long long highest = peak.load(std::memory_order_relaxed);
         while (now > highest &&
                !peak.compare_exchange_weak(highest, now, std::memory_order_relaxed)) {
         }
@@ -32,8 +37,8 @@ void* Counted(void* block) {
 }
 
 void Uncount(void* block) {
-    if (block != nullptr) {
-        live.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
+    if (block != nullptr && counting.load(std::memory_order_relaxed)) {
+        live.fetch_sub(SizeOf(block), std::memory_order_relaxed);
     }
 }
 
@@ -41,11 +46,19 @@ void Uncount(void* block) {
 
 namespace HeapCounter {
 
-size_t Live() {
+void Start() {
+    counting.store(true, std::memory_order_relaxed);
+}
+
+void Stop() {
+    counting.store(false, std::memory_order_relaxed);
+}
+
+long long Live() {
     return live.load(std::memory_order_relaxed);
 }
 
-size_t Peak() {
+long long Peak() {
     return peak.load(std::memory_order_relaxed);
 }
 
@@ -71,9 +84,9 @@ void* calloc(size_t count, size_t size) {
 }
 
 void* realloc(void* block, size_t size) {
-    const size_t before = block != nullptr ? malloc_usable_size(block) : 0;
+    const long long before = block != nullptr ? SizeOf(block) : 0;
     void* moved = __libc_realloc(block, size);
-    if (moved != nullptr || size == 0) {
+    if ((moved != nullptr || size == 0) && counting.load(std::memory_order_relaxed)) {
         live.fetch_sub(before, std::memory_order_relaxed);  // the old block is gone either way
     }
     return Counted(moved);

@@ -15,16 +15,19 @@
 namespace {
 
 struct Heap {
-    size_t peak = 0;  // above what was live before
-    size_t kept = 0;  // still live after, above the same
+    long long peak = 0;  // above what was live before
+    long long kept = 0;  // still live after, above the same
 };
 
 template <class Work>
 Heap Measure(Work work) {
-    const size_t before = HeapCounter::Live();
+    HeapCounter::Start();
+    const long long before = HeapCounter::Live();
     HeapCounter::ResetPeak();
     work();
-    return Heap{HeapCounter::Peak() - before, HeapCounter::Live() - before};
+    const Heap heap{HeapCounter::Peak() - before, HeapCounter::Live() - before};
+    HeapCounter::Stop();
+    return heap;
 }
 
 void Memory(benchmark::State& state, DocumentGenerator::Layout layout) {
