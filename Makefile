@@ -43,6 +43,7 @@ bench-run: deps
 	cmake -S . -B build-release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-release -j $(JOBS) --target lumo_bench
 	build-release/bench/lumo_bench \
+	  --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
 	  --benchmark_out=build-release/bench.json --benchmark_out_format=json $(BENCH_ARGS)
 
 bench: bench-run

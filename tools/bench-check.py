@@ -6,7 +6,8 @@
                                                  than the margin
 
 The figures are ratios measured side by side in one run, so a slower or busier machine moves
-both sides alike; the margin absorbs the noise that remains.
+both sides alike. With repetitions the median of each figure is taken; the margin absorbs the
+noise that remains.
 """
 
 import argparse
@@ -62,7 +63,7 @@ def main():
     failed = []
     print(f"{'What':<50} {'Now':>10} {'Goal':>10}  State")
     for what, name, counter, goal, unit in GOALS:
-        run = runs.get(name)
+        run = runs.get(name + "_median", runs.get(name))
         if run is None or counter not in run or run.get("error_occurred"):
             print(f"{what:<50} {'-':>10} {figure(goal) + unit:>10}  not measured")
             failed.append(what)
