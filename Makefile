@@ -1,6 +1,7 @@
 # The front door: every target installs the missing Debian packages first.
 #   make test        build and run the whole test suite
-#   make play        build the player and run it (today it prints its --help)
+#   make play        build and play a demo: DEMO=folder (default the sample demo afterglow),
+#                    ARGS="--windowed ..."
 #   make test-asan   the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make fuzz        build the libFuzzer targets (clang); make fuzz-run runs each for FUZZ_SECONDS
 #   make format      format the sources; make format-check fails on unformatted sources
@@ -10,6 +11,8 @@
 WERROR ?= OFF
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+DEMO ?= demos/afterglow
+ARGS ?=
 CMAKE_COMMON = -G Ninja -DLUMO_WERROR=$(WERROR)
 SOURCE_DIRS = platform player graph document nodes shaders render timeline tests bench tools
 
@@ -53,7 +56,7 @@ bench-check: bench-run
 	tools/bench-check.py --check build-release/bench.json
 
 play: build
-	./build/lumo-player --help
+	./build/lumo-player $(ARGS) $(DEMO)
 
 format: deps
 	find $(SOURCE_DIRS) -name '*.cpp' -o -name '*.h' | xargs -r clang-format -i

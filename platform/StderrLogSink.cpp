@@ -31,12 +31,18 @@ bool IsLowSurrogate(char16_t unit) {
 
 }  // namespace
 
+LogLevel StderrLogSink::minimumLevel = LogLevel::Info;
+
 void StderrLogSink::Register() {
     logSinks.Add(nullptr, &StderrLogSink::Write);
 }
 
 void StderrLogSink::Unregister() {
     logSinks.Remove(nullptr, &StderrLogSink::Write);
+}
+
+void StderrLogSink::SetMinimumLevel(LogLevel level) {
+    minimumLevel = level;
 }
 
 std::string StderrLogSink::Encode(const char16_t* text) {
@@ -56,6 +62,9 @@ std::string StderrLogSink::Encode(const char16_t* text) {
 }
 
 void StderrLogSink::Write(void*, LogRecord record) {
+    if (record.level < static_cast<int32_t>(minimumLevel)) {
+        return;
+    }
     const std::string line = Encode(record.text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }

@@ -11,10 +11,13 @@ class StderrLogSink {
 public:
     static void Register();
     static void Unregister();
+    // Lines below `level` are not written; Info, so every line, until set.
+    static void SetMinimumLevel(LogLevel level);
 
     // The bytes the sink writes for one record's text, without the line break.
     static std::string Encode(const char16_t* text);
 
 private:
     static void Write(void* context, LogRecord record);
+    static LogLevel minimumLevel;
 };

@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 // The player's window with its OpenGL context made current and the entry points loaded. Full
 // screen at desktop size unless a size is asked for; the cursor is hidden. With no X display the
@@ -10,9 +12,10 @@
 // and offline rendering run. The context is a compatibility one: no profile is requested.
 class Window {
 public:
-    // A width or height of 0 means full screen at desktop size. Null, with an Error line, when no
+    // A width or height of 0 means full screen at desktop size. A window that is not `shown` is
+    // never mapped on the screen; its framebuffer still works. Null, with an Error line, when no
     // window or context can be made.
-    static std::unique_ptr<Window> Open(int width = 0, int height = 0);
+    static std::unique_ptr<Window> Open(int width = 0, int height = 0, bool shown = true);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -24,6 +27,11 @@ public:
     // Opening a window makes its context current; this takes this window's back.
     void MakeCurrent();
     void SwapBuffers();
+    // The back buffer's pixels as RGB bytes, bottom row first. The window's framebuffer must be
+    // the one bound for reading; call after drawing a frame and before swapping it.
+    std::vector<uint8_t> ReadPixels() const;
+    // Whether a swap waits for the display's vertical blank. False when the driver refuses.
+    bool SetVsync(bool enabled);
     // Handles at most one waiting event, once per frame; SDL_QUIT marks the window as closed.
     void PollEvent();
     bool IsEscapeDown() const;
@@ -31,7 +39,7 @@ public:
 
 private:
     Window() = default;
-    bool Create(int requestedWidth, int requestedHeight);
+    bool Create(int requestedWidth, int requestedHeight, bool shown);
     static void LogContext();
 
     SDL_Window* window = nullptr;

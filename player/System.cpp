@@ -3,8 +3,10 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -84,6 +86,15 @@ std::optional<std::vector<char>> ReadFile(const std::string& path) {
     }
     LogPath(LogLevel::Info, u"[System::ReadFile():27]: ", u"Reading file done: %s", path);
     return buffer;
+}
+
+std::string UnreadableReason(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return std::strerror(EISDIR);
+    }
+    File file(path);
+    return file.IsOpen() ? std::string() : std::strerror(errno);
 }
 
 void ReadFilesInFolder(const std::string& path, const std::string& pattern,

@@ -1,8 +1,16 @@
-#include <CLI/CLI.hpp>
+#include <optional>
+
+#include "platform/StderrLogSink.h"
+#include "player/Player.h"
+#include "player/PlayerOptions.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"lumo-player: plays a real-time demo in step with its music.", "lumo-player"};
-    app.set_version_flag("--version", "lumo-player " LUMO_VERSION);
-    CLI11_PARSE(app, argc, argv);
-    return 0;
+    int exitCode = kExitClean;
+    const std::optional<PlayerOptions> options = ParseOptions(argc, argv, exitCode);
+    if (!options) {
+        return exitCode;
+    }
+    StderrLogSink::SetMinimumLevel(options->logLevel);
+    StderrLogSink::Register();
+    return Player(*options).Run();
 }

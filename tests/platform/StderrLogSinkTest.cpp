@@ -32,4 +32,27 @@ TEST(StderrLogSink, WritesEachLineFollowedByALineBreak) {
               "[Slot::Disconnect():127]: Node was not found.\n");
 }
 
+TEST(StderrLogSink, WritesOnlyLinesAtOrAboveTheMinimumLevel) {
+    struct Case {
+        LogLevel minimum;
+        std::string written;
+    };
+    const Case cases[] = {
+        {LogLevel::Info, "[A():1]: info\n[A():2]: warning\n[A():3]: error\n"},
+        {LogLevel::Warning, "[A():2]: warning\n[A():3]: error\n"},
+        {LogLevel::Error, "[A():3]: error\n"},
+    };
+    for (const Case& test : cases) {
+        StderrLogSink::SetMinimumLevel(test.minimum);
+        testing::internal::CaptureStderr();
+        StderrLogSink::Register();
+        Log(LogLevel::Info, u"[A():1]: ", "info");
+        Log(LogLevel::Warning, u"[A():2]: ", "warning");
+        Log(LogLevel::Error, u"[A():3]: ", "error");
+        StderrLogSink::Unregister();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), test.written);
+    }
+    StderrLogSink::SetMinimumLevel(LogLevel::Info);
+}
+
 }  // namespace

@@ -8,9 +8,17 @@
 // row first. False, with the reason on stderr, when the file cannot be written.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
 
-// Reads a PNG written by WritePng (any 8-bit PNG, turned into RGBA) into `rgba`, bottom row
-// first as OpenGL reads pixels. False, with the reason on stderr, when it cannot be read.
-bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba);
+// Rows top first as stored in the file, or bottom first as OpenGL reads pixels back.
+enum class RowOrder { TopFirst, BottomFirst };
+
+struct PngImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Reads any 8-bit PNG file as RGBA. False, with the reason on stderr, when it cannot be read.
+bool ReadPng(const std::string& path, PngImage& image, RowOrder order = RowOrder::TopFirst);
 
 // Where tests put the frames they render for people to look at: the folder named by the
 // environment variable LUMO_FRAME_DIR, or "" when it is unset and no frames are wanted.

@@ -83,13 +83,11 @@ TEST_F(DocumentFrames, TwoScenesOnTwoTracksMatchTheirReferenceFrames) {
             ASSERT_TRUE(WritePng(GoldenFrame(name), kScreenWidth, kScreenHeight, frame));
             continue;
         }
-        int width = 0;
-        int height = 0;
-        std::vector<uint8_t> expected;
-        ASSERT_TRUE(ReadPng(GoldenFrame(name), width, height, expected));
-        ASSERT_EQ(width, kScreenWidth);
-        ASSERT_EQ(height, kScreenHeight);
-        EXPECT_EQ(CompareFrames(frame, expected), "");
+        PngImage expected;
+        ASSERT_TRUE(ReadPng(GoldenFrame(name), expected, RowOrder::BottomFirst));
+        ASSERT_EQ(expected.width, kScreenWidth);
+        ASSERT_EQ(expected.height, kScreenHeight);
+        EXPECT_EQ(CompareFrames(frame, expected.rgba), "");
     }
 }
 

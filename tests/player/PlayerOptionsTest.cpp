@@ -1,0 +1,91 @@
+#include "player/PlayerOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Parses `arguments` (after the program's name) and expects the player to go on.
+PlayerOptions Parse(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "lumo-player");
+    std::vector<const char*> argv;
+    for (const std::string& word : arguments) {
+        argv.push_back(word.c_str());
+    }
+    int exitCode = -1;
+    const std::optional<PlayerOptions> options =
+        ParseOptions(static_cast<int>(argv.size()), argv.data(), exitCode);
+    EXPECT_TRUE(options.has_value());
+    EXPECT_EQ(exitCode, 0);
+    return options.value_or(PlayerOptions{});
+}
+
+TEST(PlayerOptions, ChoosesTheModeAndTheWindowSize) {
+    struct Case {
+        std::vector<std::string> arguments;
+        PlayerMode mode;
+        bool windowed;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {{}, PlayerMode::Play, false, 0, 0},  // full screen at desktop size
+        {{"--windowed"}, PlayerMode::Play, true, 1280, 720},
+        {{"--size", "640x360"}, PlayerMode::Play, true, 640, 360},
+        {{"--windowed", "--size", "320X200"}, PlayerMode::Play, true, 320, 200},
+        {{"--check"}, PlayerMode::Check, false, 1280, 720},
+        {{"--check", "--size", "64x48"}, PlayerMode::Check, true, 64, 48},
+        {{"--capture", "out"}, PlayerMode::Capture, false, 1280, 720},
+        {{"--capture", "out", "--size", "16384x1"}, PlayerMode::Capture, true, 16384, 1},
+    };
+    for (const Case& test : cases) {
+        const PlayerOptions options = Parse(test.arguments);
+        EXPECT_EQ(options.mode, test.mode);
+        EXPECT_EQ(options.windowed, test.windowed);
+        EXPECT_EQ(options.width, test.width);
+        EXPECT_EQ(options.height, test.height);
+    }
+}
+
+TEST(PlayerOptions, ReadsTheCaptureRangeVsyncAndLogLevel) {
+    const PlayerOptions defaults = Parse({"--capture", "frames"});
+    EXPECT_EQ(defaults.captureFolder, "frames");
+    EXPECT_EQ(defaults.framesPerSecond, 60.0);
+    EXPECT_FALSE(defaults.fromBeat.has_value());
+    EXPECT_FALSE(defaults.toBeat.has_value());
+    EXPECT_TRUE(defaults.vsync);
+    EXPECT_EQ(defaults.logLevel, LogLevel::Info);
+
+    const PlayerOptions set = Parse({"--capture", "frames", "--fps", "29.97", "--from", "2.5",
+                                     "--to", "2.5", "--no-vsync", "--log-level", "Warning"});
+    EXPECT_EQ(set.framesPerSecond, 29.97);
+    EXPECT_EQ(set.fromBeat, 2.5f);
+    EXPECT_EQ(set.toBeat, 2.5f);
+    EXPECT_FALSE(set.vsync);
+    EXPECT_EQ(set.logLevel, LogLevel::Warning);
+    EXPECT_EQ(Parse({"--log-level", "error"}).logLevel, LogLevel::Error);
+}
+
+TEST(PlayerOptions, NamesTheDemoFilesRelativeToTheDemoFolder) {
+    struct Case {
+        std::string folder;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"", "demo.lumo"},  // the working folder: the plain name
+        {"demos/afterglow", "demos/afterglow/demo.lumo"},
+        {"demos/afterglow/", "demos/afterglow/demo.lumo"},
+        {"/", "/demo.lumo"},
+    };
+    for (const Case& test : cases) {
+        PlayerOptions options;
+        options.demoFolder = test.folder;
+        EXPECT_EQ(options.PathOf("demo.lumo"), test.path) << test.folder;
+    }
+    EXPECT_EQ(Parse({std::string(LUMO_TEST_DATA)}).demoFolder, LUMO_TEST_DATA);
+    EXPECT_EQ(Parse({}).demoFolder, "");
+}
+
+}  // namespace
