@@ -6,6 +6,8 @@
 #   make fuzz        build the libFuzzer targets (clang); make fuzz-run runs each for FUZZ_SECONDS
 #   make format      format the sources; make format-check fails on unformatted sources
 #   make check-layers  fails on an include that runs against the order of the layers
+#   make bench       the release build's benchmarks, then their figures against the goals
+#   make bench-check the same, failing when a figure passes its goal by more than the margin
 WERROR ?= OFF
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
@@ -14,7 +16,7 @@ ARGS ?=
 CMAKE_COMMON = -G Ninja -DLUMO_WERROR=$(WERROR)
 SOURCE_DIRS = platform player graph document nodes shaders render timeline tests bench tools
 
-.PHONY: deps build test test-asan fuzz fuzz-run play format format-check check-layers clean
+.PHONY: deps build test test-asan bench bench-run bench-check fuzz fuzz-run play format format-check check-layers clean
 
 deps:
 	@tools/install-deps.sh
@@ -40,6 +42,19 @@ fuzz: deps
 fuzz-run: fuzz
 	tools/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
+bench-run: deps
+	cmake -S . -B build-release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j $(JOBS) --target lumo_bench
+	build-release/bench/lumo_bench \
+	  --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+	  --benchmark_out=build-release/bench.json --benchmark_out_format=json $(BENCH_ARGS)
+
+bench: bench-run
+	tools/bench-check.py build-release/bench.json
+
+bench-check: bench-run
+	tools/bench-check.py --check build-release/bench.json
+
 play: build
 	./build/lumo-player $(ARGS) $(DEMO)
 
@@ -53,4 +68,4 @@ check-layers: deps
 	tools/check-layers.py
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-release

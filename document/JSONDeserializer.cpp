@@ -15,15 +15,39 @@ namespace {
 
 using rapidjson::Value;
 
-// Follows RapidJSON's reader through the text and stops it one level past the nesting limit,
-// before anything deep has been built.
-class NestingLimit : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NestingLimit> {
+// Stands between RapidJSON's reader and the tree it builds, and stops the reader one level past
+// the nesting limit, before anything deeper has been built: nesting is checked during the one
+// parse.
+class NestingLimit {
 public:
-    bool Default() { return true; }
-    bool StartObject() { return Enter(); }
-    bool EndObject(rapidjson::SizeType) { return Leave(); }
-    bool StartArray() { return Enter(); }
-    bool EndArray(rapidjson::SizeType) { return Leave(); }
+    explicit NestingLimit(rapidjson::Document& tree) : tree(tree) {}
+
+    bool Null() { return tree.Null(); }
+    bool Bool(bool value) { return tree.Bool(value); }
+    bool Int(int value) { return tree.Int(value); }
+    bool Uint(unsigned value) { return tree.Uint(value); }
+    bool Int64(int64_t value) { return tree.Int64(value); }
+    bool Uint64(uint64_t value) { return tree.Uint64(value); }
+    bool Double(double value) { return tree.Double(value); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
+        return tree.RawNumber(text, length, copy);
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) {
+        return tree.String(text, length, copy);
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+        return tree.Key(text, length, copy);
+    }
+    bool StartObject() { return Enter() && tree.StartObject(); }
+    bool EndObject(rapidjson::SizeType members) {
+        --depth;
+        return tree.EndObject(members);
+    }
+    bool StartArray() { return Enter() && tree.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) {
+        --depth;
+        return tree.EndArray(elements);
+    }
 
     bool TooDeep() const { return tooDeep; }
 
@@ -32,11 +56,8 @@ private:
         tooDeep = ++depth > JSONDeserializer::kMaxDepth;
         return !tooDeep;
     }
-    bool Leave() {
-        --depth;
-        return true;
-    }
 
+    rapidjson::Document& tree;
     int depth = 0;
     bool tooDeep = false;
 };
@@ -49,7 +70,7 @@ void ReportParseError(rapidjson::ParseErrorCode code, size_t offset) {
 // Sets the slot's default when it is a value slot of type N; false when it is not one.
 template <ValueType N>
 bool SetDefaultOf(const JSONReader& entry, Slot& slot, const Value& settings,
-                  const std::string& path) {
+                  const JSONPath& path) {
     auto* valueSlot = dynamic_cast<ValueSlot<N>*>(&slot);
     if (valueSlot == nullptr) {
         return false;
@@ -65,7 +86,7 @@ bool SetDefaultOf(const JSONReader& entry, Slot& slot, const Value& settings,
 // lists the slots of copies that a rebuild may replace). Each step therefore finds the slot again
 // by name and keeps its owner alive while it runs; a slot that has gone ends the entry.
 template <class Step>
-bool WithSlot(Node& node, const std::string& slotName, Step step) {
+bool WithSlot(Node& node, std::string_view slotName, Step step) {
     Slot* slot = node.FindSlot(slotName);
     if (slot == nullptr) {
         return false;
@@ -89,6 +110,7 @@ JSONDeserializer::JSONDeserializer(const std::string& text) {
     Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():15]: ", "Loading nodes...");
     std::vector<JSONReader> entries;
     entries.reserve(nodes->Size());
+    nodesById.reserve(nodes->Size());
     std::vector<bool> created;
     for (const Value& node : nodes->GetArray()) {
         entries.emplace_back(node, entries.size());
@@ -116,25 +138,24 @@ NodePtr JSONDeserializer::FindNode(int32_t id) const {
 }
 
 bool JSONDeserializer::Parse(const std::string& text, rapidjson::Document& tree) {
-    // A first pass without a tree finds nesting too deep for the tree to be built and released
-    // safely, and reports every other error the tree's parse would.
-    NestingLimit limit;
-    rapidjson::Reader reader;
-    rapidjson::StringStream stream(text.c_str());
-    const rapidjson::ParseResult checked = reader.Parse(stream, limit);
+    // The tree is built through the limit, with the flags a plain Parse uses.
+    NestingLimit limit(tree);
+    rapidjson::ParseResult result;
+    auto parse = [&](rapidjson::Document&) {
+        rapidjson::Reader reader;
+        rapidjson::StringStream stream(text.c_str());
+        result = reader.Parse<rapidjson::kParseDefaultFlags>(stream, limit);
+        return !result.IsError();
+    };
+    tree.Populate(parse);
     if (limit.TooDeep()) {
         Log(LogLevel::Error, LOG_PREFIX,
             "The document nests deeper than %d levels (at byte %zu); it is not loaded.", kMaxDepth,
-            checked.Offset());
+            result.Offset());
         return false;
     }
-    if (checked.IsError()) {
-        ReportParseError(checked.Code(), checked.Offset());
-        return false;
-    }
-    tree.Parse(text.c_str());
-    if (tree.HasParseError()) {
-        ReportParseError(tree.GetParseError(), tree.GetErrorOffset());
+    if (result.IsError()) {
+        ReportParseError(result.Code(), result.Offset());
         return false;
     }
     return true;
@@ -231,7 +252,7 @@ void JSONDeserializer::ConnectSlots(JSONReader& entry) {
         originalDone = ConnectOriginal(entry, *node, *slots);
     }
     for (const auto& member : slots->GetObject()) {
-        ApplySlotEntry(entry, *node, StringOf(member.name), member.value,
+        ApplySlotEntry(entry, *node, StringViewOf(member.name), member.value,
                        &member.value == originalDone);
     }
 }
@@ -248,20 +269,21 @@ const Value* JSONDeserializer::ConnectOriginal(const JSONReader& entry, Node& no
 }
 
 void JSONDeserializer::ApplySlotEntry(const JSONReader& entry, Node& node,
-                                      const std::string& slotName, const Value& settings,
+                                      std::string_view slotName, const Value& settings,
                                       bool connectionDone) {
     if (node.FindSlot(slotName) == nullptr) {
         Log(LogLevel::Error, u"[JSONDeserializer::ConnectSlots():140]: ", "No such slot: %s",
-            slotName.c_str());
+            std::string(slotName).c_str());
         return;
     }
-    const std::string path = JSONReader::JoinPath("slots", slotName);
+    const JSONPath slots("slots");
+    const JSONPath path(slots, slotName);
     if (!entry.IsObject(settings, path)) {
         return;
     }
     if (const Value* ghost = JSONReader::Find(settings, "ghost")) {
         bool flag = false;
-        if (entry.ToBool(*ghost, JSONReader::JoinPath(path, "ghost"), flag) &&
+        if (entry.ToBool(*ghost, JSONPath(path, "ghost"), flag) &&
             !WithSlot(node, slotName, [flag](Slot& slot) { slot.SetGhost(flag); })) {
             return;
         }
@@ -274,29 +296,29 @@ void JSONDeserializer::ApplySlotEntry(const JSONReader& entry, Node& node,
         }
         if (mismatch) {
             Log(LogLevel::Error, u"[JSONDeserializer::ConnectSlots():154]: ",
-                "Multi/single slot mismatch: %s", slotName.c_str());
+                "Multi/single slot mismatch: %s", std::string(slotName).c_str());
             return;
         }
         if (!connectionDone) {
-            ConnectIds(entry, node, slotName, *ids, JSONReader::JoinPath(path, "connect"));
+            ConnectIds(entry, node, slotName, *ids, JSONPath(path, "connect"));
         }
     }
     WithSlot(node, slotName, [&](Slot& slot) { SetDefault(entry, slot, settings, path); });
 }
 
-void JSONDeserializer::ConnectIds(const JSONReader& entry, Node& node, const std::string& slotName,
-                                  const Value& ids, const std::string& path) {
+void JSONDeserializer::ConnectIds(const JSONReader& entry, Node& node, std::string_view slotName,
+                                  const Value& ids, const JSONPath& path) {
     if (!ids.IsArray()) {
         ConnectId(entry, node, slotName, ids, path);
         return;
     }
     for (rapidjson::SizeType i = 0; i < ids.Size(); ++i) {
-        ConnectId(entry, node, slotName, ids[i], JSONReader::JoinPath(path, i));
+        ConnectId(entry, node, slotName, ids[i], JSONPath(path, i));
     }
 }
 
-void JSONDeserializer::ConnectId(const JSONReader& entry, Node& node, const std::string& slotName,
-                                 const Value& id, const std::string& path) {
+void JSONDeserializer::ConnectId(const JSONReader& entry, Node& node, std::string_view slotName,
+                                 const Value& id, const JSONPath& path) {
     int32_t target = 0;
     if (!entry.ToInt(id, path, target)) {
         return;
@@ -304,7 +326,7 @@ void JSONDeserializer::ConnectId(const JSONReader& entry, Node& node, const std:
     const NodePtr connected = FindNode(target);
     if (!connected) {
         entry.ReportError(LOG_PREFIX, "\"%s\" names id %d, which no entry defines; not connected.",
-                          path.c_str(), target);
+                          path.Text().c_str(), target);
         return;
     }
     // A refused connection is the slot's decision, not an error of the document.
@@ -312,7 +334,7 @@ void JSONDeserializer::ConnectId(const JSONReader& entry, Node& node, const std:
 }
 
 void JSONDeserializer::SetDefault(const JSONReader& entry, Slot& slot, const Value& settings,
-                                  const std::string& path) {
+                                  const JSONPath& path) {
     // Only values a document can write have a default step: not Uint, Matrix or Texture.
     SetDefaultOf<ValueType::Float>(entry, slot, settings, path) ||
         SetDefaultOf<ValueType::Vec2>(entry, slot, settings, path) ||

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "graph/Document.h"
 #include "graph/Node.h"
 
+class JSONPath;
 class JSONReader;
 class Slot;
 
@@ -55,14 +57,14 @@ private:
     void ConnectSlots(JSONReader& entry);
     const rapidjson::Value* ConnectOriginal(const JSONReader& entry, Node& node,
                                             const rapidjson::Value& slots);
-    void ApplySlotEntry(const JSONReader& entry, Node& node, const std::string& slotName,
+    void ApplySlotEntry(const JSONReader& entry, Node& node, std::string_view slotName,
                         const rapidjson::Value& settings, bool connectionDone);
-    void ConnectIds(const JSONReader& entry, Node& node, const std::string& slotName,
-                    const rapidjson::Value& ids, const std::string& path);
-    void ConnectId(const JSONReader& entry, Node& node, const std::string& slotName,
-                   const rapidjson::Value& id, const std::string& path);
+    void ConnectIds(const JSONReader& entry, Node& node, std::string_view slotName,
+                    const rapidjson::Value& ids, const JSONPath& path);
+    void ConnectId(const JSONReader& entry, Node& node, std::string_view slotName,
+                   const rapidjson::Value& id, const JSONPath& path);
     void SetDefault(const JSONReader& entry, Slot& slot, const rapidjson::Value& settings,
-                    const std::string& path);
+                    const JSONPath& path);
 
     std::unordered_map<int32_t, NodePtr> nodesById;
     std::vector<NodePtr> created;  // every node made, kept alive while loading

@@ -15,7 +15,7 @@ const JSONReader::Value* JSONReader::Find(const Value& object, const char* key) 
     return member == object.MemberEnd() ? nullptr : &member->value;
 }
 
-const JSONReader::Value* JSONReader::Require(const Value& object, const std::string& path,
+const JSONReader::Value* JSONReader::Require(const Value& object, const JSONPath& path,
                                              const char* key) const {
     if (!IsObject(object, path)) {
         return nullptr;
@@ -23,42 +23,42 @@ const JSONReader::Value* JSONReader::Require(const Value& object, const std::str
     if (const Value* member = Find(object, key)) {
         return member;
     }
-    ReportError(LOG_PREFIX, "\"%s\" is missing.", JoinPath(path, key).c_str());
+    ReportError(LOG_PREFIX, "\"%s\" is missing.", JSONPath(path, key).Text().c_str());
     return nullptr;
 }
 
-bool JSONReader::IsObject(const Value& value, const std::string& path) const {
+bool JSONReader::IsObject(const Value& value, const JSONPath& path) const {
     if (value.IsObject()) {
         return true;
     }
-    ReportError(LOG_PREFIX, "\"%s\" is not an object.", path.c_str());
+    ReportError(LOG_PREFIX, "\"%s\" is not an object.", path.Text().c_str());
     return false;
 }
 
-bool JSONReader::IsArray(const Value& value, const std::string& path) const {
+bool JSONReader::IsArray(const Value& value, const JSONPath& path) const {
     if (value.IsArray()) {
         return true;
     }
-    ReportError(LOG_PREFIX, "\"%s\" is not an array.", path.c_str());
+    ReportError(LOG_PREFIX, "\"%s\" is not an array.", path.Text().c_str());
     return false;
 }
 
-bool JSONReader::ToInt(const Value& value, const std::string& path, int32_t& out) const {
+bool JSONReader::ToInt(const Value& value, const JSONPath& path, int32_t& out) const {
     if (value.IsInt()) {
         out = value.GetInt();
         return true;
     }
     if (value.IsInt64() || value.IsUint64()) {
-        ReportError(LOG_PREFIX, "\"%s\" is outside the signed 32-bit range.", path.c_str());
+        ReportError(LOG_PREFIX, "\"%s\" is outside the signed 32-bit range.", path.Text().c_str());
     } else {
-        ReportError(LOG_PREFIX, "\"%s\" is not an integer.", path.c_str());
+        ReportError(LOG_PREFIX, "\"%s\" is not an integer.", path.Text().c_str());
     }
     return false;
 }
 
-bool JSONReader::ToFloat(const Value& value, const std::string& path, float& out) const {
+bool JSONReader::ToFloat(const Value& value, const JSONPath& path, float& out) const {
     if (!value.IsNumber()) {
-        ReportError(LOG_PREFIX, "\"%s\" is not a number.", path.c_str());
+        ReportError(LOG_PREFIX, "\"%s\" is not a number.", path.Text().c_str());
         return false;
     }
     // The conversion rounds to nearest: up to half a unit in the last place above the largest
@@ -67,25 +67,26 @@ bool JSONReader::ToFloat(const Value& value, const std::string& path, float& out
     constexpr double kOverflow = static_cast<double>(FLT_MAX) + 0x1p103;
     const double number = value.GetDouble();
     if (!(std::fabs(number) < kOverflow)) {
-        ReportError(LOG_PREFIX, "\"%s\" is outside the range of a 32-bit float.", path.c_str());
+        ReportError(LOG_PREFIX, "\"%s\" is outside the range of a 32-bit float.",
+                    path.Text().c_str());
         return false;
     }
     out = static_cast<float>(number);
     return true;
 }
 
-bool JSONReader::ToBool(const Value& value, const std::string& path, bool& out) const {
+bool JSONReader::ToBool(const Value& value, const JSONPath& path, bool& out) const {
     if (!value.IsBool()) {
-        ReportError(LOG_PREFIX, "\"%s\" is not a boolean.", path.c_str());
+        ReportError(LOG_PREFIX, "\"%s\" is not a boolean.", path.Text().c_str());
         return false;
     }
     out = value.GetBool();
     return true;
 }
 
-bool JSONReader::ToString(const Value& value, const std::string& path, std::string& out) const {
+bool JSONReader::ToString(const Value& value, const JSONPath& path, std::string& out) const {
     if (!value.IsString()) {
-        ReportError(LOG_PREFIX, "\"%s\" is not a string.", path.c_str());
+        ReportError(LOG_PREFIX, "\"%s\" is not a string.", path.Text().c_str());
         return false;
     }
     out = StringOf(value);
@@ -93,13 +94,13 @@ bool JSONReader::ToString(const Value& value, const std::string& path, std::stri
 }
 
 template <>
-bool JSONReader::ToValue<ValueType::Float>(const Value& value, const std::string& path,
+bool JSONReader::ToValue<ValueType::Float>(const Value& value, const JSONPath& path,
                                            float& out) const {
     return ToFloat(value, path, out);
 }
 
 template <>
-bool JSONReader::ToValue<ValueType::Vec2>(const Value& value, const std::string& path,
+bool JSONReader::ToValue<ValueType::Vec2>(const Value& value, const JSONPath& path,
                                           Vec2& out) const {
     Vec2 read;
     if (ReadFloat(value, path, "x", read.x) && ReadFloat(value, path, "y", read.y)) {
@@ -110,7 +111,7 @@ bool JSONReader::ToValue<ValueType::Vec2>(const Value& value, const std::string&
 }
 
 template <>
-bool JSONReader::ToValue<ValueType::Vec3>(const Value& value, const std::string& path,
+bool JSONReader::ToValue<ValueType::Vec3>(const Value& value, const JSONPath& path,
                                           Vec3& out) const {
     Vec3 read;
     if (ReadFloat(value, path, "x", read.x) && ReadFloat(value, path, "y", read.y) &&
@@ -122,7 +123,7 @@ bool JSONReader::ToValue<ValueType::Vec3>(const Value& value, const std::string&
 }
 
 template <>
-bool JSONReader::ToValue<ValueType::Vec4>(const Value& value, const std::string& path,
+bool JSONReader::ToValue<ValueType::Vec4>(const Value& value, const JSONPath& path,
                                           Vec4& out) const {
     Vec4 read;
     if (ReadFloat(value, path, "x", read.x) && ReadFloat(value, path, "y", read.y) &&
@@ -134,33 +135,33 @@ bool JSONReader::ToValue<ValueType::Vec4>(const Value& value, const std::string&
 }
 
 template <>
-bool JSONReader::ToValue<ValueType::String>(const Value& value, const std::string& path,
+bool JSONReader::ToValue<ValueType::String>(const Value& value, const JSONPath& path,
                                             std::string& out) const {
     return ToString(value, path, out);
 }
 
-bool JSONReader::ReadInt(const Value& object, const std::string& path, const char* key,
+bool JSONReader::ReadInt(const Value& object, const JSONPath& path, const char* key,
                          int32_t& out) const {
     const Value* member = Require(object, path, key);
-    return member != nullptr && ToInt(*member, JoinPath(path, key), out);
+    return member != nullptr && ToInt(*member, JSONPath(path, key), out);
 }
 
-bool JSONReader::ReadFloat(const Value& object, const std::string& path, const char* key,
+bool JSONReader::ReadFloat(const Value& object, const JSONPath& path, const char* key,
                            float& out) const {
     const Value* member = Require(object, path, key);
-    return member != nullptr && ToFloat(*member, JoinPath(path, key), out);
+    return member != nullptr && ToFloat(*member, JSONPath(path, key), out);
 }
 
-bool JSONReader::ReadBool(const Value& object, const std::string& path, const char* key,
+bool JSONReader::ReadBool(const Value& object, const JSONPath& path, const char* key,
                           bool& out) const {
     const Value* member = Require(object, path, key);
-    return member != nullptr && ToBool(*member, JoinPath(path, key), out);
+    return member != nullptr && ToBool(*member, JSONPath(path, key), out);
 }
 
-bool JSONReader::ReadString(const Value& object, const std::string& path, const char* key,
+bool JSONReader::ReadString(const Value& object, const JSONPath& path, const char* key,
                             std::string& out) const {
     const Value* member = Require(object, path, key);
-    return member != nullptr && ToString(*member, JoinPath(path, key), out);
+    return member != nullptr && ToString(*member, JSONPath(path, key), out);
 }
 
 void JSONReader::ReportError(const char16_t* prefix, const char* format, ...) const {
@@ -174,12 +175,4 @@ void JSONReader::ReportError(const char16_t* prefix, const char* format, ...) co
     } else {
         Log(LogLevel::Error, prefix, "Entry %zu: %s", index, message);
     }
-}
-
-std::string JSONReader::JoinPath(const std::string& path, const std::string& key) {
-    return path.empty() ? key : path + "/" + key;
-}
-
-std::string JSONReader::JoinPath(const std::string& path, size_t arrayIndex) {
-    return JoinPath(path, std::to_string(arrayIndex));
 }

@@ -5,24 +5,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "document/JSONPath.h"
 #include "graph/ValueType.h"
 
 // Checked reading of one entry of a document's "nodes" array. Documents come from outside, and
 // RapidJSON's accessors are undefined on a value of the wrong type, so every value is type-tested
 // here before it is read. A missing member, a wrong JSON type, an integer outside the signed
 // 32-bit range or a number outside the range of a 32-bit float is reported with one Error line
-// naming the entry's index in "nodes", its id and the member, and answered with false.
-//
-// A path names a value inside the entry: member names and array indices joined by "/", for
-// example "slots/X/default" or "base/2/time" (JoinPath).
+// naming the entry's index in "nodes", its id and the member's path, and answered with false.
 class JSONReader {
 public:
     using Value = rapidjson::Value;
 
-    JSONReader(const Value& entry, size_t index) : entry(entry), index(index) {}
+    JSONReader(const Value& entry, size_t index) : entry(&entry), index(index) {}
 
-    const Value& GetEntry() const { return entry; }
+    const Value& GetEntry() const { return *entry; }
     size_t GetIndex() const { return index; }
     // Once known, the id is named in every line about the entry.
     void SetId(int32_t value) {
@@ -34,64 +33,65 @@ public:
     static const Value* Find(const Value& object, const char* key);
 
     // A required member of the object found at `path`; reported when missing.
-    const Value* Require(const Value& object, const std::string& path, const char* key) const;
+    const Value* Require(const Value& object, const JSONPath& path, const char* key) const;
 
     // Type tests and conversions of the value found at `path`.
-    bool IsObject(const Value& value, const std::string& path) const;
-    bool IsArray(const Value& value, const std::string& path) const;
-    bool ToInt(const Value& value, const std::string& path, int32_t& out) const;
-    bool ToFloat(const Value& value, const std::string& path, float& out) const;
-    bool ToBool(const Value& value, const std::string& path, bool& out) const;
-    bool ToString(const Value& value, const std::string& path, std::string& out) const;
+    bool IsObject(const Value& value, const JSONPath& path) const;
+    bool IsArray(const Value& value, const JSONPath& path) const;
+    bool ToInt(const Value& value, const JSONPath& path, int32_t& out) const;
+    bool ToFloat(const Value& value, const JSONPath& path, float& out) const;
+    bool ToBool(const Value& value, const JSONPath& path, bool& out) const;
+    bool ToString(const Value& value, const JSONPath& path, std::string& out) const;
     // A value of type Float (number), Vec2, Vec3, Vec4 (objects with numbers "x", "y", "z",
     // "w") or String (string).
     template <ValueType N>
-    bool ToValue(const Value& value, const std::string& path, ValueOf<N>& out) const;
+    bool ToValue(const Value& value, const JSONPath& path, ValueOf<N>& out) const;
 
     // Require and convert in one step.
-    bool ReadInt(const Value& object, const std::string& path, const char* key, int32_t& out) const;
-    bool ReadFloat(const Value& object, const std::string& path, const char* key, float& out) const;
-    bool ReadBool(const Value& object, const std::string& path, const char* key, bool& out) const;
-    bool ReadString(const Value& object, const std::string& path, const char* key,
+    bool ReadInt(const Value& object, const JSONPath& path, const char* key, int32_t& out) const;
+    bool ReadFloat(const Value& object, const JSONPath& path, const char* key, float& out) const;
+    bool ReadBool(const Value& object, const JSONPath& path, const char* key, bool& out) const;
+    bool ReadString(const Value& object, const JSONPath& path, const char* key,
                     std::string& out) const;
     template <ValueType N>
-    bool ReadValue(const Value& object, const std::string& path, const char* key,
+    bool ReadValue(const Value& object, const JSONPath& path, const char* key,
                    ValueOf<N>& out) const {
         const Value* member = Require(object, path, key);
-        return member != nullptr && ToValue<N>(*member, JoinPath(path, key), out);
+        return member != nullptr && ToValue<N>(*member, JSONPath(path, key), out);
     }
 
     // One Error line about this entry: the prefix, "Entry <index> (id <id>): ", the message.
     void ReportError(const char16_t* prefix, const char* format, ...) const
         __attribute__((format(printf, 3, 4)));
 
-    static std::string JoinPath(const std::string& path, const std::string& key);
-    static std::string JoinPath(const std::string& path, size_t arrayIndex);
-
 private:
-    const Value& entry;
+    const Value* entry;
     size_t index;
     int32_t id = 0;
     bool hasId = false;
 };
 
 template <>
-bool JSONReader::ToValue<ValueType::Float>(const Value& value, const std::string& path,
+bool JSONReader::ToValue<ValueType::Float>(const Value& value, const JSONPath& path,
                                            float& out) const;
 template <>
-bool JSONReader::ToValue<ValueType::Vec2>(const Value& value, const std::string& path,
+bool JSONReader::ToValue<ValueType::Vec2>(const Value& value, const JSONPath& path,
                                           Vec2& out) const;
 template <>
-bool JSONReader::ToValue<ValueType::Vec3>(const Value& value, const std::string& path,
+bool JSONReader::ToValue<ValueType::Vec3>(const Value& value, const JSONPath& path,
                                           Vec3& out) const;
 template <>
-bool JSONReader::ToValue<ValueType::Vec4>(const Value& value, const std::string& path,
+bool JSONReader::ToValue<ValueType::Vec4>(const Value& value, const JSONPath& path,
                                           Vec4& out) const;
 template <>
-bool JSONReader::ToValue<ValueType::String>(const Value& value, const std::string& path,
+bool JSONReader::ToValue<ValueType::String>(const Value& value, const JSONPath& path,
                                             std::string& out) const;
 
 // The bytes of a JSON string, embedded zero bytes included. Valid only for a string value.
 inline std::string StringOf(const rapidjson::Value& value) {
     return std::string(value.GetString(), value.GetStringLength());
+}
+
+inline std::string_view StringViewOf(const rapidjson::Value& value) {
+    return std::string_view(value.GetString(), value.GetStringLength());
 }

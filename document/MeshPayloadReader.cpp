@@ -69,10 +69,10 @@ bool ReadVertices(const JSONReader& entry, MeshData& mesh) {
     const size_t count =
         static_cast<size_t>(mesh.vertexCount) * (VertexFormat::StrideOf(mesh.format) / 4);
     mesh.vertices.resize(count);
+    const JSONPath vertices("vertices");
     for (size_t k = 0; k < count; ++k) {
         const auto index = static_cast<rapidjson::SizeType>(k);
-        if (!entry.ToFloat((*array)[index], JSONReader::JoinPath("vertices", k),
-                           mesh.vertices[k])) {
+        if (!entry.ToFloat((*array)[index], JSONPath(vertices, k), mesh.vertices[k])) {
             return false;
         }
     }

@@ -1,5 +1,7 @@
 #include "document/SplinePayloadReader.h"
 
+#include <vector>
+
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
 #include "nodes/FloatSplineNode.h"
@@ -11,16 +13,8 @@ const EnumMapper<char> splineComponentTypes[] = {
 
 namespace {
 
-struct PointEntry {
-    float time = 0.0f;
-    float value = 0.0f;
-    bool autotangent = false;
-    bool breakpoint = false;
-    bool linear = false;
-};
-
-bool ReadPoint(const JSONReader& entry, const rapidjson::Value& point, const std::string& path,
-               PointEntry& out) {
+bool ReadPoint(const JSONReader& entry, const rapidjson::Value& point, const JSONPath& path,
+               SplinePoint& out) {
     return entry.ReadFloat(point, path, "time", out.time) &&
            entry.ReadFloat(point, path, "value", out.value) &&
            entry.ReadBool(point, path, "autotangent", out.autotangent) &&
@@ -40,18 +34,17 @@ void DeserializeSplineNode(JSONDeserializer&, const JSONReader& entry, FloatSpli
         if (points == nullptr || !entry.IsArray(*points, name)) {
             continue;
         }
-        const auto component = static_cast<SplineComponentType>(c);
+        // Read whole, then inserted in one sort as if each were added in turn and given its
+        // flags: a point without "autotangent" keeps the tangent computed at its insertion.
+        std::vector<SplinePoint> read;
+        read.reserve(points->Size());
+        const JSONPath array(name);
         for (rapidjson::SizeType k = 0; k < points->Size(); ++k) {
-            PointEntry point;
-            if (!ReadPoint(entry, (*points)[k], JSONReader::JoinPath(name, k), point)) {
-                continue;
+            SplinePoint point;
+            if (ReadPoint(entry, (*points)[k], JSONPath(array, k), point)) {
+                read.push_back(point);
             }
-            // Inserted as an autotangent point; a point without the flag keeps the tangent
-            // computed at its insertion.
-            const int32_t index = node.AddPoint(component, point.time, point.value);
-            node.SetAutotangent(component, index, point.autotangent);
-            node.SetBreakpoint(component, index, point.breakpoint);
-            node.SetLinear(component, index, point.linear);
         }
+        node.AddPoints(static_cast<SplineComponentType>(c), read);
     }
 }

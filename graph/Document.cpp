@@ -42,7 +42,9 @@ std::shared_ptr<Document> Document::HandOut(std::shared_ptr<Document> node,
 Document::Document()
     : graphs(this, graphsName, kInputSlot | SlotFlags::Multi),
       movie(this, movieName, kInputSlot),
-      properties(this, propertiesName, kInputSlot) {}
+      properties(this, propertiesName, kInputSlot) {
+    HearOnly<Document>(Hearing::None);
+}
 
 const float* Document::GetTempo() const {
     auto node = std::dynamic_pointer_cast<PropertiesNode>(properties.GetNode());

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 #include <unordered_set>
 
+#include "graph/NodeIndex.h"
 #include "graph/NodeRegistry.h"
 #include "graph/Slot.h"
 #include "player/Logger.h"
@@ -22,6 +23,36 @@ public:
     };
 
     SlotCursor(Node* node, List list, Reading reading) : node(node), list(list), reading(reading) {}
+
+    // The next node to evaluate, resolved, or null when the list is exhausted. A node that needs
+    // resolving is kept alive in `resolved`; a value node stands for itself and is not copied.
+    Node* NextToEvaluate(NodePtr& resolved) {
+        const std::vector<Slot*>& slots = Slots();
+        while (slotIndex < slots.size()) {
+            const Slot* slot = slots[slotIndex];
+            const NodePtr* held = nullptr;
+            if (!slot->IsMulti()) {
+                Advance();
+                held = &slot->GetDirectNode();
+            } else if (connectionIndex < slot->GetCount()) {
+                held = &slot->GetNodes()[connectionIndex++];
+            } else {
+                Advance();
+                continue;
+            }
+            if (!*held) {
+                continue;
+            }
+            if ((*held)->GetValueType() != ValueType::None) {
+                return held->get();
+            }
+            resolved = (*held)->Resolve();
+            if (resolved) {
+                return resolved.get();
+            }
+        }
+        return nullptr;
+    }
 
     // The next held node, or null when the list is exhausted.
     NodePtr Next() {
@@ -83,21 +114,25 @@ public:
         if (start->evaluating) {
             return;  // re-entered from the Operate of one of its own dependencies; reported there
         }
-        std::vector<Frame> stack;
+        Stacks& stacks = GetStacks();
+        std::vector<Frame>& stack = stacks.Take();
         Enter(stack, start, nullptr);
+        NodePtr resolved;
         while (!stack.empty()) {
-            NodePtr next = stack.back().cursor.Next();
-            if (!next) {
+            Node* next = stack.back().cursor.NextToEvaluate(resolved);
+            if (next == nullptr) {
                 Finish(stack);
-            } else if (NeedsWork(next.get())) {
+            } else if (NeedsWork(next)) {
                 if (next->evaluating) {
                     ReportCycle(*next);
                 } else {
-                    Node* raw = next.get();
-                    Enter(stack, raw, std::move(next));
+                    Enter(stack, next,
+                          resolved ? std::move(resolved) : next->weak_from_this().lock());
                 }
             }
+            resolved.reset();
         }
+        stacks.Give();
     }
 
 private:
@@ -106,6 +141,28 @@ private:
         NodePtr keepAlive;  // null for the start node, which the caller keeps alive
         SlotCursor cursor;
     };
+
+    // Operate may evaluate again (a value read through GetValue): each depth of Run has a stack
+    // of its own, kept for the next run at that depth.
+    class Stacks {
+    public:
+        std::vector<Frame>& Take() {
+            if (used == stacks.size()) {
+                stacks.emplace_back(std::make_unique<std::vector<Frame>>());
+            }
+            return *stacks[used++];
+        }
+        void Give() { --used; }
+
+    private:
+        std::vector<std::unique_ptr<std::vector<Frame>>> stacks;
+        size_t used = 0;
+    };
+
+    static Stacks& GetStacks() {
+        static auto* stacks = new Stacks();  // evaluation may run while statics are released
+        return *stacks;
+    }
 
     static bool NeedsWork(const Node* node) { return !node->clean && node->ready; }
 
@@ -164,6 +221,12 @@ namespace {
 // has met alive until it is destroyed.
 class HoldingComponents {
 public:
+    // Room for `count` nodes, the usual size of what the nodes listed lead to.
+    explicit HoldingComponents(size_t count) {
+        vertices.reserve(count);
+        ids.Reserve(count);
+    }
+
     void Explore(const NodePtr& start) {
         if (IdOf(start.get()) != kNone) {
             return;
@@ -229,7 +292,7 @@ private:
 
     size_t Discover(NodePtr node) {
         const size_t id = vertices.size();
-        ids.emplace(node.get(), id);
+        ids.Add(node.get(), id);
         vertices.push_back(Vertex{std::move(node), id});
         open.push_back(id);
         return id;
@@ -247,10 +310,7 @@ private:
         components.push_back(std::move(members));
     }
 
-    size_t IdOf(const Node* node) const {
-        const auto entry = ids.find(node);
-        return entry == ids.end() ? kNone : entry->second;
-    }
+    size_t IdOf(const Node* node) const { return ids.Find(node); }
 
     size_t ComponentOf(const Node* node) const {
         const size_t id = IdOf(node);
@@ -283,7 +343,7 @@ private:
     }
 
     std::vector<Vertex> vertices;  // in order of discovery, which is each vertex's index
-    std::unordered_map<const Node*, size_t> ids;
+    NodeIndex ids;
     std::vector<size_t> open;                     // Tarjan's stack
     std::vector<std::vector<size_t>> components;  // in the order in which they were closed
 };
@@ -291,7 +351,7 @@ private:
 }  // namespace
 
 void BreakCycles(const std::vector<NodePtr>& nodes, const Node* spare) {
-    HoldingComponents graph;
+    HoldingComponents graph(nodes.size());
     for (const NodePtr& node : nodes) {
         if (node) {
             graph.Explore(node);

@@ -10,7 +10,9 @@ LUMO_NODE_CLASS(Graph, "Graph");
 
 }  // namespace
 
-Graph::Graph() : nodes(this, nodesName, kInputSlot | SlotFlags::Multi) {}
+Graph::Graph() : nodes(this, nodesName, kInputSlot | SlotFlags::Multi) {
+    HearOnly<Graph>(Hearing::Name);
+}
 
 void Graph::OnMessage(const NodeMessage& message) {
     // A document hears of its graphs' new names. Connection changes would go to observers, and

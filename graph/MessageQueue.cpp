@@ -18,10 +18,10 @@ void MessageQueue::Post(NodeMessage message) {
         message.type == MessageType::SlotGhostChanged) {
         OpenGeneration();  // a slot has changed (or may have): news of it must go everywhere
     }
-    if (!pending.insert(KeyOf(message)).second) {
+    if (!pending.Insert(KeyOf(message))) {
         return;
     }
-    queue.push_back(std::move(message));
+    queue.Push(std::move(message));
     if (!busy) {
         busy = true;
         OpenGeneration();
@@ -31,12 +31,91 @@ void MessageQueue::Post(NodeMessage message) {
 }
 
 void MessageQueue::Drain() {
-    while (!queue.empty()) {
-        NodeMessage message = std::move(queue.front());
-        queue.pop_front();
-        pending.erase(KeyOf(message));
+    while (!queue.Empty()) {
+        NodeMessage message = queue.Pop();
+        pending.Erase(KeyOf(message));
+        ++handled;
         handling = message.target.get();
         message.target->HandleMessage(message);
         handling = nullptr;
     }
+}
+
+size_t MessageQueue::PendingSet::Home(const Key& key) const {
+    auto mix = [](const void* pointer) {
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer));
+    };
+    uint64_t hash = mix(key.target) * 0x9E3779B97F4A7C15ull;
+    hash ^= mix(key.sender) * 0xC2B2AE3D27D4EB4Full;
+    hash ^= mix(key.slot) * 0x165667B19E3779F9ull;
+    hash ^= static_cast<uint64_t>(static_cast<uint32_t>(key.type)) * 0x27D4EB2F165667C5ull;
+    hash ^= hash >> 29;
+    return static_cast<size_t>(hash) & (places.size() - 1);
+}
+
+bool MessageQueue::PendingSet::Insert(const Key& key) {
+    if (2 * (count + 1) > places.size()) {
+        Grow();
+    }
+    for (size_t place = Home(key);; place = (place + 1) & (places.size() - 1)) {
+        if (places[place].target == nullptr) {
+            places[place] = key;
+            ++count;
+            return true;
+        }
+        if (places[place] == key) {
+            return false;
+        }
+    }
+}
+
+void MessageQueue::PendingSet::Erase(const Key& key) {
+    const size_t mask = places.size() - 1;
+    size_t place = Home(key);
+    while (!(places[place] == key)) {
+        place = (place + 1) & mask;
+    }
+    // Moves back each later key of the run whose home does not lie between the hole and it.
+    size_t hole = place;
+    for (size_t next = (hole + 1) & mask; places[next].target != nullptr;
+         next = (next + 1) & mask) {
+        const size_t home = Home(places[next]);
+        const bool staysAfterHole = ((next - home) & mask) < ((next - hole) & mask);
+        if (!staysAfterHole) {
+            places[hole] = places[next];
+            hole = next;
+        }
+    }
+    places[hole] = Key{};
+    --count;
+}
+
+void MessageQueue::PendingSet::Grow() {
+    std::vector<Key> old = std::exchange(places, std::vector<Key>(places.size() * 2));
+    count = 0;
+    for (const Key& key : old) {
+        if (key.target != nullptr) {
+            Insert(key);
+        }
+    }
+}
+
+void MessageQueue::Ring::Push(NodeMessage message) {
+    if (count == messages.size()) {
+        std::vector<NodeMessage> grown(messages.size() * 2);
+        for (size_t i = 0; i < count; ++i) {
+            grown[i] = std::move(messages[(head + i) & (messages.size() - 1)]);
+        }
+        messages = std::move(grown);
+        head = 0;
+    }
+    messages[(head + count) & (messages.size() - 1)] = std::move(message);
+    ++count;
+}
+
+NodeMessage MessageQueue::Ring::Pop() {
+    NodeMessage message = std::move(messages[head]);
+    head = (head + 1) & (messages.size() - 1);
+    --count;
+    return message;
 }

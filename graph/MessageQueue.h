@@ -1,9 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <set>
-#include <tuple>
+#include <vector>
 
 #include "graph/NodeMessage.h"
 
@@ -21,6 +20,10 @@
 // An acyclic graph loses nothing either: within a generation nothing has changed since a node
 // last passed the news on. A drain ends as long as handlers change slots only when something
 // upstream changed (a ghost rebuilding an unchanged upstream connects nothing anew).
+//
+// Posting allocates nothing once the queue has grown to the largest wave it has carried: the
+// waiting messages sit in a ring, and the set that refuses duplicates is an open-addressing
+// table beside it.
 class MessageQueue {
 public:
     // The queue lives from static start-up to exit, so it is always there.
@@ -29,22 +32,64 @@ public:
     void Post(NodeMessage message);
 
     bool IsBusy() const { return busy; }
-    bool IsEmpty() const { return queue.empty(); }
+    bool IsEmpty() const { return queue.Empty(); }
 
     // The node whose message is being handled; null outside HandleMessage.
     const Node* Handling() const { return handling; }
     uint64_t Generation() const { return generation; }
+    // How many messages have been handled since start-up; for measurements.
+    uint64_t HandledCount() const { return handled; }
     void OpenGeneration() { ++generation; }
 
 private:
-    using Key = std::tuple<const Node*, const Node*, const Slot*, MessageType>;
+    // What makes two messages equal: target, sender, slot and type, by identity and value.
+    struct Key {
+        const Node* target = nullptr;  // null marks a free place in the table
+        const Node* sender = nullptr;
+        const Slot* slot = nullptr;
+        MessageType type = MessageType::SlotConnectionChanged;
+        bool operator==(const Key& other) const {
+            return target == other.target && sender == other.sender && slot == other.slot &&
+                   type == other.type;
+        }
+    };
+
+    // The keys of the waiting messages: linear probing, erasing by shifting back, so that no
+    // place is ever left marked as deleted.
+    class PendingSet {
+    public:
+        bool Insert(const Key& key);  // false when the key is already there
+        void Erase(const Key& key);
+
+    private:
+        size_t Home(const Key& key) const;
+        void Grow();
+
+        std::vector<Key> places = std::vector<Key>(64);
+        size_t count = 0;
+    };
+
+    // First in, first out, in a ring that doubles when full.
+    class Ring {
+    public:
+        bool Empty() const { return count == 0; }
+        void Push(NodeMessage message);
+        NodeMessage Pop();
+
+    private:
+        std::vector<NodeMessage> messages = std::vector<NodeMessage>(64);
+        size_t head = 0;
+        size_t count = 0;
+    };
+
     static Key KeyOf(const NodeMessage& message);
 
     void Drain();
 
-    std::deque<NodeMessage> queue;
-    std::set<Key> pending;  // the messages in `queue`; only refuses duplicates
+    Ring queue;
+    PendingSet pending;  // the messages in `queue`; only refuses duplicates
     const Node* handling = nullptr;
-    uint64_t generation = 1;  // nodes start with every mark at 0: nothing passed on yet
+    uint64_t generation = 1;
+    uint64_t handled = 0;  // nodes start with every mark at 0: nothing passed on yet
     bool busy = false;
 };

@@ -6,6 +6,88 @@
 #include "graph/MessageQueue.h"
 #include "graph/Slot.h"
 
+struct Node::EditorData {
+    std::string name;
+    Vec2 position;
+    uint64_t tag = 0;
+};
+
+struct Node::SlotLists {
+    std::vector<Slot*> dependency;
+    std::vector<Slot*> listed;
+    std::vector<Slot*> named;  // keyed by the identity of each slot's shared name string
+    Slot* first = nullptr;     // every slot the node owns, registered or not, newest first
+};
+
+namespace {
+
+const std::string kNoName;
+const std::vector<Slot*> kNoSlots;
+
+constexpr uint8_t Bits(Hearing hearing) {
+    return static_cast<uint8_t>(hearing);
+}
+
+// What travels through any node to the nodes below it: the types its generic handling passes on.
+constexpr uint8_t kPassedOnByEveryNode =
+    Bits(Hearing::UpstreamConnection | Hearing::UpstreamGhost | Hearing::Output);
+
+// The Hearing bits that make a message of `type` worth delivering; 0 for the types every node
+// must be sent (slot changes, which every node handles, and the types of node classes).
+uint8_t HearingOf(MessageType type) {
+    switch (type) {
+        case MessageType::UpstreamConnectionChanged:
+            return Bits(Hearing::UpstreamConnection);
+        case MessageType::UpstreamGhostChanged:
+            return Bits(Hearing::UpstreamGhost);
+        case MessageType::ValueChanged:
+            return Bits(Hearing::Value | Hearing::ValueAsInvalidation);
+        case MessageType::OutputChanged:
+            return Bits(Hearing::Output);
+        case MessageType::NameChanged:
+            return Bits(Hearing::Name);
+        default:
+            return 0;
+    }
+}
+
+// The classes that declared their hearing (Node::HearOnly), numbered from 1.
+std::vector<const std::type_info*>& HearingClasses() {
+    static auto* classes = new std::vector<const std::type_info*>();  // filled during start-up
+    return *classes;
+}
+
+// Counts every slot that let go of a node, so that a walk over a copy of a dependants list
+// knows when it may trust the copy.
+uint64_t dependantsRemoved = 0;
+
+// The copies of dependants lists that walks outside a drain take, reused from walk to walk.
+class SnapshotPool {
+public:
+    std::vector<Slot*>& Take() {
+        if (used == buffers.size()) {
+            buffers.emplace_back(std::make_unique<std::vector<Slot*>>());
+        }
+        return *buffers[used++];
+    }
+    void Give() { buffers[--used]->clear(); }
+
+private:
+    std::vector<std::unique_ptr<std::vector<Slot*>>> buffers;
+    size_t used = 0;
+};
+
+SnapshotPool& Snapshots() {
+    static auto* pool = new SnapshotPool();  // used while static nodes are released at exit
+    return *pool;
+}
+
+}  // namespace
+
+Node::Node() : ready(true), clean(false), evaluating(false), hearing(Bits(Hearing::Everything)) {}
+
+Node::~Node() = default;
+
 NodePtr Node::Resolve() {
     return weak_from_this().lock();
 }
@@ -14,61 +96,190 @@ void Node::CloneFrom(const NodePtr&) {}
 
 void Node::OnMessage(const NodeMessage&) {}
 
+Node::EditorData& Node::Editor() {
+    if (!editor) {
+        editor = std::make_unique<EditorData>();
+    }
+    return *editor;
+}
+
+Node::SlotLists& Node::Lists() {
+    if (!slotLists) {
+        slotLists = std::make_unique<SlotLists>();
+    }
+    return *slotLists;
+}
+
 void Node::SetName(const std::string& text) {
-    name = text;
+    Editor().name = text;
     PostMessage(MessageType::NameChanged, nullptr, nullptr);
 }
 
+const std::string& Node::GetName() const {
+    return editor ? editor->name : kNoName;
+}
+
 void Node::SetPosition(float x, float y) {
-    position = Vec2{std::floor(x), std::floor(y)};
+    Editor().position = Vec2{std::floor(x), std::floor(y)};
+}
+
+Vec2 Node::GetPosition() const {
+    return editor ? editor->position : Vec2{};
 }
 
 void Node::SetTag(uint64_t value) {
-    tag = value;
+    Editor().tag = value;
     PostMessage(MessageType::NameChanged, nullptr, nullptr);
     NotifyDependants(MessageType::NameChanged);
 }
 
+uint64_t Node::GetTag() const {
+    return editor ? editor->tag : 0;
+}
+
 void Node::AddSlot(Slot* slot, SlotFlags flags) {
+    SlotLists& lists = Lists();
     if (HasFlags(flags, SlotFlags::Dependency)) {
-        dependencySlots.push_back(slot);
+        lists.dependency.push_back(slot);
     }
     if (HasFlags(flags, SlotFlags::Listed)) {
-        listedSlots.push_back(slot);
+        lists.listed.push_back(slot);
     }
     if (HasFlags(flags, SlotFlags::Named)) {
         const std::string* key = slot->GetNameObject().get();
-        auto entry = std::find_if(namedSlots.begin(), namedSlots.end(),
-                                  [key](const auto& named) { return named.first == key; });
-        if (entry != namedSlots.end()) {
-            entry->second = slot;
+        auto entry = std::find_if(lists.named.begin(), lists.named.end(), [key](const Slot* named) {
+            return named->GetNameObject().get() == key;
+        });
+        if (entry != lists.named.end()) {
+            *entry = slot;
         } else {
-            namedSlots.emplace_back(key, slot);
+            lists.named.push_back(slot);
         }
     }
 }
 
 void Node::ClearSlotLists() {
-    dependencySlots.clear();
-    namedSlots.clear();
-    listedSlots.clear();
+    if (slotLists) {
+        slotLists->dependency.clear();
+        slotLists->named.clear();
+        slotLists->listed.clear();
+    }
 }
 
 Slot* Node::FindSlot(std::string_view text) const {
-    for (const auto& [key, slot] : namedSlots) {
-        if (*key == text) {
+    if (!slotLists) {
+        return nullptr;
+    }
+    for (Slot* slot : slotLists->named) {
+        if (slot->GetName() == text) {
             return slot;
         }
     }
     return nullptr;
 }
 
+const std::vector<Slot*>& Node::GetDependencySlots() const {
+    return slotLists ? slotLists->dependency : kNoSlots;
+}
+
+const std::vector<Slot*>& Node::GetListedSlots() const {
+    return slotLists ? slotLists->listed : kNoSlots;
+}
+
+void Node::LinkSlot(Slot* slot) {
+    SlotLists& lists = Lists();
+    slot->nextOfOwner = lists.first;
+    lists.first = slot;
+}
+
+void Node::UnlinkSlot(Slot* slot) {
+    Slot** link = &slotLists->first;
+    while (*link != slot) {
+        link = &(*link)->nextOfOwner;
+    }
+    *link = slot->nextOfOwner;
+}
+
+void Node::AddDependant(Slot* slot) {
+    dependants.push_back(slot);
+    HeardBelow(this, slot->GetOwner()->Reach());
+}
+
 void Node::RemoveDependant(Slot* slot) {
-    dependants.erase(std::remove(dependants.begin(), dependants.end(), slot), dependants.end());
+    // A slot holds a node at most once. Slots tend to go in the reverse order of their coming.
+    auto entry = std::find(dependants.rbegin(), dependants.rend(), slot);
+    if (entry != dependants.rend()) {
+        dependants.erase(std::next(entry).base());
+        ++dependantsRemoved;
+    }
 }
 
 bool Node::HasDependant(const Slot* slot) const {
     return std::find(dependants.begin(), dependants.end(), slot) != dependants.end();
+}
+
+uint8_t Node::RegisterHearingClass(const std::type_info& declaring) {
+    std::vector<const std::type_info*>& classes = HearingClasses();
+    if (classes.size() >= 255) {
+        return 0;
+    }
+    classes.push_back(&declaring);
+    return static_cast<uint8_t>(classes.size());
+}
+
+void Node::SettleHearing() const {
+    if (typeid(*this) != *HearingClasses()[hearingDeclaredBy - 1u]) {
+        hearing = Bits(Hearing::Everything);
+    }
+    hearingDeclaredBy = 0;
+}
+
+uint8_t Node::Reach() const {
+    if (hearingDeclaredBy != 0) {
+        SettleHearing();
+    }
+    uint8_t through = kPassedOnByEveryNode;
+    if ((hearing & Bits(Hearing::ValueAsInvalidation)) != 0) {
+        through |= Bits(Hearing::Value);  // it passes ValueChanged on
+    }
+    return hearing | (heardBelow & through);
+}
+
+void Node::HeardBelow(Node* node, uint8_t hearing) {
+    if ((node->heardBelow | hearing) == node->heardBelow) {
+        return;
+    }
+    // Each node's mark only grows, a bit at a time at most: the walks over all connections of
+    // a document add up to a few times its number of connections.
+    struct Widening {
+        Node* node;
+        uint8_t hearing;
+    };
+    static auto* pending = new std::vector<Widening>();  // reused; nothing here re-enters
+    pending->push_back(Widening{node, hearing});
+    while (!pending->empty()) {
+        const Widening next = pending->back();
+        pending->pop_back();
+        const uint8_t before = next.node->Reach();
+        next.node->heardBelow |= next.hearing;
+        const uint8_t after = next.node->Reach();
+        if (after == before || !next.node->slotLists) {
+            continue;
+        }
+        for (const Slot* slot = next.node->slotLists->first; slot; slot = slot->nextOfOwner) {
+            auto widen = [&](Node* held) {
+                if ((held->heardBelow | after) != held->heardBelow) {
+                    pending->push_back(Widening{held, after});
+                }
+            };
+            if (slot->GetDirectNode()) {
+                widen(slot->GetDirectNode().get());
+            }
+            for (const NodePtr& held : slot->GetNodes()) {
+                widen(held.get());
+            }
+        }
+    }
 }
 
 void Node::PostMessage(MessageType type, Slot* slot, const NodePtr& sender) {
@@ -86,31 +297,75 @@ bool Node::MayPassOn(MessageType type) {
         return true;
     }
     const auto index = static_cast<uint32_t>(type);
-    uint64_t& mark = passedOn[index < passedOn.size() ? index : 0];
-    if (mark == queue.Generation()) {
+    const uint64_t bit = uint64_t{1} << (index < 8 ? index : 0);
+    const uint64_t generation = queue.Generation();
+    if ((passedOn >> 8) != generation) {
+        passedOn = generation << 8;
+    }
+    if ((passedOn & bit) != 0) {
         return false;  // already passed on: what follows has heard since nothing changed
     }
-    mark = queue.Generation();
+    passedOn |= bit;
     return true;
 }
 
 void Node::NotifyDependants(MessageType type) {
-    if (!MayPassOn(type)) {
-        return;
-    }
-    NodePtr self = weak_from_this().lock();
-    const std::vector<Slot*> snapshot = dependants;
-    for (Slot* slot : snapshot) {
-        // A post made outside a drain is handled at once and may disconnect or destroy the
-        // slots still to come; only slots that still hold this node are told.
-        if (HasDependant(slot)) {
-            slot->GetOwner()->PostMessage(type, slot, self);
-        }
+    if (MayPassOn(type)) {
+        Tell(type, false);
     }
 }
 
+void Node::NotifyDependantsAgain(MessageType type) {
+    if (MayPassOn(type)) {
+        Tell(type, true);
+    }
+}
+
+bool Node::ShouldTell(const Node& owner, MessageType type, bool againOnly) const {
+    const uint8_t wanted = HearingOf(type);
+    if (wanted == 0) {
+        return true;
+    }
+    const uint8_t reach = owner.Reach();
+    if ((reach & wanted) == 0) {
+        return false;
+    }
+    if (againOnly && type == MessageType::ValueChanged && (reach & Bits(Hearing::Value)) == 0) {
+        return owner.clean || !owner.ready;
+    }
+    return true;
+}
+
+void Node::Tell(MessageType type, bool againOnly) {
+    NodePtr self = weak_from_this().lock();
+    if (MessageQueue::Get().IsBusy()) {
+        // Posts only queue while a drain runs: the list stays as it is while it is walked.
+        for (Slot* slot : dependants) {
+            if (ShouldTell(*slot->GetOwner(), type, againOnly)) {
+                slot->GetOwner()->PostMessage(type, slot, self);
+            }
+        }
+        return;
+    }
+    // Each post is handled at once and may disconnect or destroy the slots still to come: walk a
+    // copy and tell only slots that still hold this node.
+    std::vector<Slot*>& snapshot = Snapshots().Take();
+    snapshot = dependants;
+    const uint64_t removedBefore = dependantsRemoved;
+    for (Slot* slot : snapshot) {
+        if (dependantsRemoved != removedBefore && !HasDependant(slot)) {
+            continue;
+        }
+        if (ShouldTell(*slot->GetOwner(), type, againOnly)) {
+            slot->GetOwner()->PostMessage(type, slot, self);
+        }
+    }
+    Snapshots().Give();
+}
+
 void Node::RecomputeReady() {
-    ready = std::none_of(dependencySlots.begin(), dependencySlots.end(), [](const Slot* slot) {
+    const std::vector<Slot*>& slots = GetDependencySlots();
+    ready = std::none_of(slots.begin(), slots.end(), [](const Slot* slot) {
         return !slot->IsMulti() && slot->GetNode() == nullptr;
     });
 }
@@ -119,10 +374,14 @@ void Node::HandleMessage(const NodeMessage& message) {
     switch (message.type) {
         case MessageType::SlotConnectionChanged:
             RecomputeReady();
-            PostMessage(MessageType::UpstreamConnectionChanged, message.slot, message.sender);
+            if ((Reach() & Bits(Hearing::UpstreamConnection)) != 0) {
+                PostMessage(MessageType::UpstreamConnectionChanged, message.slot, message.sender);
+            }
             break;
         case MessageType::SlotGhostChanged:
-            PostMessage(MessageType::UpstreamGhostChanged, message.slot, message.sender);
+            if ((Reach() & Bits(Hearing::UpstreamGhost)) != 0) {
+                PostMessage(MessageType::UpstreamGhostChanged, message.slot, message.sender);
+            }
             break;
         case MessageType::UpstreamConnectionChanged:
         case MessageType::UpstreamGhostChanged:

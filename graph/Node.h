@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -16,6 +16,27 @@ class Slot;
 class Node;
 using NodePtr = std::shared_ptr<Node>;
 
+// The news a node's OnMessage reacts to, among the types that travel downstream through
+// NotifyDependants (3 to 7), combined with |. A node that hears neither a type nor anything below
+// it that does is not sent that type: nothing could observe the delivery.
+enum class Hearing : uint8_t {
+    None = 0,
+    UpstreamConnection = 1 << 0,  // UpstreamConnectionChanged
+    UpstreamGhost = 1 << 1,       // UpstreamGhostChanged
+    // ValueChanged with a reaction of the node's own.
+    Value = 1 << 2,
+    // ValueChanged only to clear `clean` and pass it on as ValueChanged (operators, splines).
+    ValueAsInvalidation = 1 << 3,
+    Output = 1 << 4,  // OutputChanged
+    Name = 1 << 5,    // NameChanged
+    // What a node hears unless its class says otherwise.
+    Everything = UpstreamConnection | UpstreamGhost | Value | Output | Name,
+};
+
+constexpr Hearing operator|(Hearing a, Hearing b) {
+    return static_cast<Hearing>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
+
 // Base of every graph node. A node is always owned by shared pointers; the weak self of
 // enable_shared_from_this is set by its first owner. Until then (and again while it is being
 // destroyed) messages posted to it are dropped.
@@ -23,12 +44,15 @@ using NodePtr = std::shared_ptr<Node>;
 // Slots are members of their node and register themselves in its lists when constructed; their
 // construction order is the order of evaluation and traversal. `dependants` holds plain pointers
 // to the slots of other nodes that hold this one; those slots remove themselves when they let go.
+//
+// Kept small: a document holds a node for every value slot's default. The name, position and tag
+// and the slot lists live in blocks of their own, made when first needed.
 class Node : public std::enable_shared_from_this<Node> {
 public:
-    Node() = default;
+    Node();
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
-    virtual ~Node() = default;
+    virtual ~Node();
 
     // The node that stands behind this one: itself, or for a ghost the node it resolves to
     // (possibly null). Null for a node that no shared pointer owns.
@@ -42,12 +66,12 @@ public:
     virtual void OnMessage(const NodeMessage& message);
 
     void SetName(const std::string& text);
-    const std::string& GetName() const { return name; }
+    const std::string& GetName() const;
     // Stored floored; nothing in the player reads it.
     void SetPosition(float x, float y);
-    Vec2 GetPosition() const { return position; }
+    Vec2 GetPosition() const;
     void SetTag(uint64_t value);
-    uint64_t GetTag() const { return tag; }
+    uint64_t GetTag() const;
 
     ValueType GetValueType() const { return valueType; }
     bool IsReady() const { return ready; }
@@ -60,15 +84,16 @@ public:
     void ClearSlotLists();
     // The first named slot whose name equals `text`, in registration order; null when none.
     Slot* FindSlot(std::string_view text) const;
-    const std::vector<Slot*>& GetDependencySlots() const { return dependencySlots; }
-    const std::vector<Slot*>& GetListedSlots() const { return listedSlots; }
+    const std::vector<Slot*>& GetDependencySlots() const;
+    const std::vector<Slot*>& GetListedSlots() const;
     const std::vector<Slot*>& GetDependants() const { return dependants; }
 
     // Queues a message addressed to this node.
     void PostMessage(MessageType type, Slot* slot, const NodePtr& sender);
     // Posts `type` to the owner of every slot that holds this node, with that slot. While the
     // node handles a message this passes news on, at most once per type and generation of the
-    // message queue; otherwise it is news of the node's own and opens a new generation.
+    // message queue; otherwise it is news of the node's own and opens a new generation. Owners
+    // that hear neither the type nor anything below them that does are left out.
     void NotifyDependants(MessageType type);
     // The generic handling of a message, then OnMessage. Called only by the message queue.
     void HandleMessage(const NodeMessage& message);
@@ -76,32 +101,69 @@ public:
     void DisconnectDependants();
 
 protected:
-    bool ready = true;   // every single dependency slot holds a node
-    bool clean = false;  // evaluated, and nothing it depends on has changed since
-    ValueType valueType = ValueType::None;
+    // Declares what OnMessage of the class Self reacts to; call it in Self's constructor, before
+    // anything but default nodes is connected to or by the node. A node of a class derived from
+    // Self hears Everything unless that class declares again: it may react to more.
+    template <class Self>
+    void HearOnly(Hearing what) {
+        static const uint8_t declaring = RegisterHearingClass(typeid(Self));
+        if (declaring != 0) {  // else too many classes declare: this one hears Everything
+            hearing = static_cast<uint8_t>(what);
+            hearingDeclaredBy = declaring;
+        }
+    }
+    // NotifyDependants for a node that was already out of date when the news came: owners that
+    // hear ValueChanged only as invalidation, and are themselves out of date and ready, with
+    // nothing below them that reacts to the news itself, are left out. They have heard since
+    // they were last brought up to date, and so has everything that depends on them.
+    void NotifyDependantsAgain(MessageType type);
+
+    bool ready : 1;  // every single dependency slot holds a node
+    bool clean : 1;  // evaluated, and nothing it depends on has changed since
 
 private:
     friend class Slot;
     friend class Evaluation;
+    struct EditorData;
+    struct SlotLists;
 
-    void AddDependant(Slot* slot) { dependants.push_back(slot); }
+    bool evaluating : 1;  // inside Evaluate, between its first visit and its Operate
+
+protected:
+    ValueType valueType = ValueType::None;
+
+private:
+    // Every slot the node owns, registered in its lists or not, in a chain through the slots.
+    void LinkSlot(Slot* slot);
+    void UnlinkSlot(Slot* slot);
+    void AddDependant(Slot* slot);
     void RemoveDependant(Slot* slot);
     bool HasDependant(const Slot* slot) const;
     void RecomputeReady();
     // False when this node, handling a message, has already passed `type` on in the current
     // generation; otherwise records that it does so now.
     bool MayPassOn(MessageType type);
+    void Tell(MessageType type, bool againOnly);
+    bool ShouldTell(const Node& owner, MessageType type, bool againOnly) const;
+    // The Hearing bits for which a message sent here has an effect: what the node hears, and
+    // what travels through it to nodes below that hear it.
+    uint8_t Reach() const;
+    // A number for a class that declares its hearing, from 1; 0 when there are too many.
+    static uint8_t RegisterHearingClass(const std::type_info& declaring);
+    // Hears Everything when the node's class is not the one that declared its hearing.
+    void SettleHearing() const;
+    // Widens what this node knows is heard below it, and so what the nodes it holds know.
+    static void HeardBelow(Node* node, uint8_t hearing);
+    EditorData& Editor();
+    SlotLists& Lists();
 
+    mutable uint8_t hearing;
+    mutable uint8_t hearingDeclaredBy = 0;
+    uint8_t heardBelow = 0;  // grows only: what the owners of `dependants` reach, or reached
     std::vector<Slot*> dependants;
-    std::string name;
-    Vec2 position;
-    uint64_t tag = 0;
-    std::vector<Slot*> dependencySlots;
-    std::vector<Slot*> listedSlots;
-    // Keyed by the identity of the shared name string, kept in registration order.
-    std::vector<std::pair<const std::string*, Slot*>> namedSlots;
-    bool evaluating = false;  // inside Evaluate, between its first visit and its Operate
-    // The queue generation in which each message type was last passed on: types 1 to 7 at their
-    // own index, all others sharing index 0.
-    std::array<uint64_t, 8> passedOn{};
+    std::unique_ptr<EditorData> editor;
+    std::unique_ptr<SlotLists> slotLists;
+    // The queue generation in which message types were last passed on (above the low byte), and
+    // those types (one bit each: 1 to 7 at their own bit, all others at bit 0).
+    uint64_t passedOn = 0;
 };

@@ -11,5 +11,6 @@ LUMO_NODE_CLASS(PropertiesNode, "Properties");
 }  // namespace
 
 PropertiesNode::PropertiesNode() : bpm(this, bpmName, kInputSlot, ValueRange{60.0f, 160.0f}) {
+    HearOnly<PropertiesNode>(Hearing::None);
     bpm.GetDefault()->SetValue(135.0f);
 }

@@ -28,17 +28,36 @@ void Release(NodePtr node) {
 
 }  // namespace
 
+const std::vector<NodePtr> Slot::kNone;
+
 Slot::Slot(Node* owner, SlotName name, SlotFlags flags)
-    : multi(HasFlags(flags, SlotFlags::Multi)), owner(owner), name(std::move(name)) {
+    : owner(owner),
+      connections(HasFlags(flags, SlotFlags::Multi) ? std::make_unique<std::vector<NodePtr>>()
+                                                    : nullptr),
+      name(std::move(name)),
+      multi(HasFlags(flags, SlotFlags::Multi)) {
+    owner->LinkSlot(this);
     owner->AddSlot(this, flags);
 }
 
 Slot::~Slot() {
     LeaveHeld();
-    for (NodePtr& node : connections) {
-        Leave(node.get());
-        Release(std::move(node));
+    if (connections) {
+        for (NodePtr& node : *connections) {
+            Leave(node.get());
+            Release(std::move(node));
+        }
     }
+    owner->UnlinkSlot(this);
+}
+
+bool Slot::Holds(const Node& node) const {
+    const std::vector<Slot*>& holders = node.GetDependants();
+    if (holders.size() < connections->size()) {
+        return std::find(holders.begin(), holders.end(), this) != holders.end();
+    }
+    return std::any_of(connections->begin(), connections->end(),
+                       [&node](const NodePtr& held) { return held.get() == &node; });
 }
 
 bool Slot::Connect(const NodePtr& node) {
@@ -46,10 +65,10 @@ bool Slot::Connect(const NodePtr& node) {
         return false;
     }
     if (multi) {
-        if (!node || std::find(connections.begin(), connections.end(), node) != connections.end()) {
+        if (!node || Holds(*node)) {
             return false;
         }
-        connections.push_back(node);
+        connections->push_back(node);
         node->AddDependant(this);
         PostToOwner(node);
         return true;
@@ -68,13 +87,13 @@ void Slot::Disconnect(const NodePtr& node) {
         DisconnectAll(true);
         return;
     }
-    auto entry = std::find(connections.begin(), connections.end(), node);
-    if (entry == connections.end()) {
+    auto entry = std::find(connections->begin(), connections->end(), node);
+    if (entry == connections->end()) {
         Log(LogLevel::Error, u"[Slot::Disconnect():127]: ", "Node was not found.");
         return;
     }
     NodePtr released = std::move(*entry);
-    connections.erase(entry);
+    connections->erase(entry);
     Leave(released.get());
     Release(std::move(released));
     PostToOwner(node);
@@ -82,8 +101,8 @@ void Slot::Disconnect(const NodePtr& node) {
 
 void Slot::DisconnectAll(bool notify) {
     if (multi) {
-        std::vector<NodePtr> released = std::move(connections);
-        connections.clear();
+        std::vector<NodePtr> released = std::move(*connections);
+        connections->clear();
         for (NodePtr& node : released) {
             Leave(node.get());
             Release(std::move(node));
@@ -103,11 +122,11 @@ void Slot::LetGoOf(const Node* node) {
         }
         return;
     }
-    auto entry = std::find_if(connections.begin(), connections.end(),
+    auto entry = std::find_if(connections->begin(), connections->end(),
                               [node](const NodePtr& held) { return held.get() == node; });
-    if (entry != connections.end()) {
+    if (entry != connections->end()) {
         NodePtr released = std::move(*entry);
-        connections.erase(entry);
+        connections->erase(entry);
         Leave(released.get());
         Release(std::move(released));
     }

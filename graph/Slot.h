@@ -37,8 +37,9 @@ public:
     // The held node resolved (a ghost gives the node behind it); null when empty or multi.
     NodePtr GetNode() const;
     const NodePtr& GetDirectNode() const { return connection; }
-    const std::vector<NodePtr>& GetNodes() const { return connections; }
-    size_t GetCount() const { return connections.size(); }
+    // The connections of a multi slot; empty for a single slot.
+    const std::vector<NodePtr>& GetNodes() const { return connections ? *connections : kNone; }
+    size_t GetCount() const { return connections ? connections->size() : 0; }
 
     bool GetGhost() const { return ghost; }
     // Posts SlotGhostChanged to the owner, even when the flag did not change.
@@ -56,12 +57,20 @@ protected:
     void PostToOwner(const NodePtr& sender);
 
 private:
-    void Leave(Node* node) { node->RemoveDependant(this); }
+    friend class Node;
 
-    bool multi;
+    static const std::vector<NodePtr> kNone;
+
+    void Leave(Node* node) { node->RemoveDependant(this); }
+    // Whether a multi slot holds `node`: walks whichever is shorter, its connections or the
+    // node's dependants (which hold this slot exactly when it holds the node).
+    bool Holds(const Node& node) const;
+
     Node* owner;
     NodePtr connection;
-    std::vector<NodePtr> connections;
+    std::unique_ptr<std::vector<NodePtr>> connections;  // made for a multi slot only
     SlotName name;
+    Slot* nextOfOwner = nullptr;  // the owner's next slot, registered or not
+    bool multi;
     bool ghost = false;
 };

@@ -14,6 +14,9 @@ public:
 
     ValueNode() { valueType = N; }
 
+    // A value node stands for itself, so a slot holding one reads it without resolving.
+    NodePtr Resolve() final { return Node::Resolve(); }
+
     // Valid until the node is destroyed or its value replaced.
     virtual const Type* GetValue() = 0;
 };
@@ -23,6 +26,9 @@ template <ValueType N>
 class StaticValueNode : public ValueNode<N> {
 public:
     using Type = ValueOf<N>;
+
+    // A constant holds nothing and reacts to nothing.
+    StaticValueNode() { this->template HearOnly<StaticValueNode>(Hearing::None); }
 
     const Type* GetValue() override { return &value; }
 

@@ -30,6 +30,10 @@ public:
     // The current value. Falls back to the default when the held node resolves to no value
     // node (a ghost that resolves to nothing), so reading a value slot never fails.
     const Type* Get() const {
+        Node* held = this->GetDirectNode().get();
+        if (held->GetValueType() == N) {
+            return static_cast<ValueNode<N>*>(held)->GetValue();  // only value nodes take N
+        }
         const NodePtr node = this->GetNode();
         if (auto* value = dynamic_cast<ValueNode<N>*>(node.get())) {
             return value->GetValue();

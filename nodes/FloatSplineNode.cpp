@@ -31,6 +31,7 @@ FloatSplineNode::FloatSplineNode()
       sceneTime(std::make_shared<SceneTimeNode>()),
       // Listed only, so that the scene finds the time node through it.
       time(this, timeName, SlotFlags::None) {
+    HearOnly<FloatSplineNode>(Hearing::ValueAsInvalidation);
     time.Connect(sceneTime);
     noiseVelocity.GetDefault()->SetValue(20.0f);
     beatSpikeLength.GetDefault()->SetValue(0.5f);
@@ -66,6 +67,16 @@ int32_t FloatSplineNode::AddPoint(SplineComponentType component, float time, flo
     const int32_t index = curve->AddPoint(time, value);
     MarkChanged();
     return index;
+}
+
+void FloatSplineNode::AddPoints(SplineComponentType component,
+                                const std::vector<SplinePoint>& added) {
+    SplineFloatComponent* curve = GetComponent(component);
+    if (curve == nullptr || added.empty()) {
+        return;
+    }
+    curve->AddPoints(added);
+    MarkChanged();  // once is all: only the first change finds the node up to date
 }
 
 void FloatSplineNode::SetAutotangent(SplineComponentType component, int32_t index, bool flag) {

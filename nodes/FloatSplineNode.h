@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "graph/SceneTimeNode.h"
 #include "graph/ValueNode.h"
@@ -35,6 +36,9 @@ public:
     void SetAutotangent(SplineComponentType component, int32_t index, bool flag);
     void SetBreakpoint(SplineComponentType component, int32_t index, bool flag);
     void SetLinear(SplineComponentType component, int32_t index, bool flag);
+    // The same as AddPoint for each point in turn followed by its three setters, in one sort
+    // (SplineFloatComponent::AddPoints); marks the node changed once.
+    void AddPoints(SplineComponentType component, const std::vector<SplinePoint>& added);
 
     // The whole node's value at time x, from the slots' current values.
     float ValueAt(float x);

@@ -10,7 +10,9 @@ LUMO_NODE_CLASS(FloatToFloatNode, "Float To Float");
 
 }  // namespace
 
-FloatToFloatNode::FloatToFloatNode() : x(this, xName, kInputSlot) {}
+FloatToFloatNode::FloatToFloatNode() : x(this, xName, kInputSlot) {
+    HearOnly<FloatToFloatNode>(Hearing::ValueAsInvalidation);
+}
 
 void FloatToFloatNode::Operate() {
     output = *x.Get();

@@ -13,7 +13,9 @@ LUMO_NODE_CLASS(FloatsToVec3Node, "Floats To Vec3");
 }  // namespace
 
 FloatsToVec3Node::FloatsToVec3Node()
-    : x(this, xName, kInputSlot), y(this, yName, kInputSlot), z(this, zName, kInputSlot) {}
+    : x(this, xName, kInputSlot), y(this, yName, kInputSlot), z(this, zName, kInputSlot) {
+    HearOnly<FloatsToVec3Node>(Hearing::ValueAsInvalidation);
+}
 
 void FloatsToVec3Node::Operate() {
     output = Vec3{*x.Get(), *y.Get(), *z.Get()};

@@ -17,7 +17,9 @@ FloatsToVec4Node::FloatsToVec4Node()
     : x(this, xName, kInputSlot),
       y(this, yName, kInputSlot),
       z(this, zName, kInputSlot),
-      w(this, wName, kInputSlot) {}
+      w(this, wName, kInputSlot) {
+    HearOnly<FloatsToVec4Node>(Hearing::ValueAsInvalidation);
+}
 
 void FloatsToVec4Node::Operate() {
     output = Vec4{*x.Get(), *y.Get(), *z.Get(), *w.Get()};

@@ -5,7 +5,8 @@
 
 // Base of the operator nodes: a value node whose output its Operate computes from its value
 // slots. A new connection or a new input value makes it out of date and is passed on downstream
-// as ValueChanged; the output is recomputed only when read.
+// as ValueChanged; the output is recomputed only when read. Each class declares in its
+// constructor that it hears ValueChanged only as invalidation.
 template <ValueType N>
 class OperatorNode : public ValueNode<N> {
 public:
@@ -17,8 +18,13 @@ public:
     void OnMessage(const NodeMessage& message) override {
         if (message.type == MessageType::SlotConnectionChanged ||
             message.type == MessageType::ValueChanged) {
+            const bool wasClean = this->clean;
             this->clean = false;
-            this->NotifyDependants(MessageType::ValueChanged);
+            if (wasClean) {
+                this->NotifyDependants(MessageType::ValueChanged);
+            } else {
+                this->NotifyDependantsAgain(MessageType::ValueChanged);
+            }
         }
     }
 

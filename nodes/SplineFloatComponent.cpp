@@ -1,5 +1,9 @@
 #include "nodes/SplineFloatComponent.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+
 namespace {
 
 constexpr float kEpsilon = 0.0001f;
@@ -22,23 +26,79 @@ int32_t SplineFloatComponent::AddPoint(float time, float value) {
     return index;
 }
 
+float SplineFloatComponent::AutoTangent(const SplinePoint* before, const SplinePoint* after) {
+    if (before == nullptr || after == nullptr) {
+        return 0.0f;
+    }
+    float slope = after->value - before->value;
+    const float span = after->time - before->time;
+    if (span > kEpsilon) {
+        slope /= span;
+    }
+    return slope;
+}
+
 void SplineFloatComponent::RecomputeTangent(int32_t index) {
     const int32_t count = GetPointCount();
     if (index < 0 || index >= count || !GetPoint(index).autotangent) {
         return;
     }
-    float slope = 0.0f;
-    if (index > 0 && index < count - 1) {
-        const SplinePoint& before = GetPoint(index - 1);
-        const SplinePoint& after = GetPoint(index + 1);
-        slope = after.value - before.value;
-        const float span = after.time - before.time;
-        if (span > kEpsilon) {
-            slope /= span;
-        }
-    }
+    const float slope = AutoTangent(index > 0 ? &GetPoint(index - 1) : nullptr,
+                                    index < count - 1 ? &GetPoint(index + 1) : nullptr);
     GetPoint(index).tangentIn = slope;
     GetPoint(index).tangentOut = slope;
+}
+
+void SplineFloatComponent::AddPoints(const std::vector<SplinePoint>& added) {
+    // Every point in the order of its coming: the points there already, then the added ones.
+    std::vector<SplinePoint> all = std::move(points);
+    const size_t kept = all.size();
+    all.insert(all.end(), added.begin(), added.end());
+    const size_t count = all.size();
+
+    // Each is inserted after every point with a time less than or equal to its own: the final
+    // order is a stable sort by time of the order of coming.
+    std::vector<uint32_t> order(count);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&all](uint32_t a, uint32_t b) { return all[a].time < all[b].time; });
+
+    // Taking the added points away again from the last to come, each one's neighbours in the
+    // final order are those it had when it came: what its tangent was computed from.
+    constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<uint32_t> before(count, kNone);
+    std::vector<uint32_t> after(count, kNone);
+    for (size_t place = 0; place < count; ++place) {
+        if (place > 0) {
+            before[order[place]] = order[place - 1];
+        }
+        if (place + 1 < count) {
+            after[order[place]] = order[place + 1];
+        }
+    }
+    for (size_t point = count; point-- > kept;) {
+        if (!all[point].autotangent) {
+            const float slope = AutoTangent(before[point] != kNone ? &all[before[point]] : nullptr,
+                                            after[point] != kNone ? &all[after[point]] : nullptr);
+            all[point].tangentIn = slope;
+            all[point].tangentOut = slope;
+        }
+        if (before[point] != kNone) {
+            after[before[point]] = after[point];
+        }
+        if (after[point] != kNone) {
+            before[after[point]] = before[point];
+        }
+    }
+
+    points.clear();
+    points.reserve(count);
+    for (uint32_t point : order) {
+        points.push_back(all[point]);
+    }
+    for (int32_t index = 0; index < GetPointCount(); ++index) {
+        RecomputeTangent(index);  // autotangent points only: from their final neighbours
+    }
 }
 
 int32_t SplineFloatComponent::FindSegment(float x) {

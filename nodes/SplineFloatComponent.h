@@ -29,6 +29,10 @@ public:
     // Inserts after every point whose time is less than or equal to `time`; the new point takes
     // the linear flag of the one before it. Returns its index.
     int32_t AddPoint(float time, float value);
+    // Does what inserting each of `added` in turn with AddPoint and then setting its three flags
+    // does, in one sort: a point whose flags say autotangent ends with the tangent its final
+    // neighbours give, any other point with the one its neighbours gave when it came.
+    void AddPoints(const std::vector<SplinePoint>& added);
     // Both tangents of an autotangent point from its neighbours; the end points get 0.
     void RecomputeTangent(int32_t index) override;
     float ValueAt(float x);
@@ -38,6 +42,8 @@ public:
     SplinePoint& GetPoint(int32_t index) { return points[static_cast<size_t>(index)]; }
 
 private:
+    // The tangent of a point between `before` and `after` (either may be null at an end).
+    static float AutoTangent(const SplinePoint* before, const SplinePoint* after);
     // Finds the segment containing x, starting from the cached one: evaluation at slowly
     // advancing times costs a step or two.
     int32_t FindSegment(float x);

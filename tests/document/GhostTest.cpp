@@ -473,4 +473,38 @@ TEST(Ghost, DocumentGhostWithUpstreamExposedSlots) {
     EXPECT_EQ(log.CountContaining(LogLevel::Error, "No such slot: B"), 1u);
 }
 
+// A ghost listed before the chain it stands for hears of every link the later entries make,
+// whichever way round they come, and exposes the slot at the top once the chain reaches it.
+//   [MAdd 1: "A" exposed, default 2] ─> X of [F→F 10] ─> … ─> X of [F→F 309] <── ghost 5
+TEST(Ghost, DocumentGhostBeforeItsChainExposesTheSlotAtTheTop) {
+    constexpr int kLength = 300;
+    const int last = 10 + kLength - 1;
+    for (const bool lastLinkFirst : {false, true}) {
+        SCOPED_TRACE(lastLinkFirst ? "the link below the ghost first" : "links from the top");
+        std::string chain;
+        for (int i = 0; i < kLength; ++i) {
+            const int step = lastLinkFirst ? kLength - 1 - i : i;
+            const int id = 10 + step;
+            chain += R"(, {"node": "Float To Float", "id": )" + std::to_string(id) +
+                     R"(, "slots": {"X": {"connect": )" + std::to_string(step == 0 ? 1 : id - 1) +
+                     ", \"default\": 0}}}";
+        }
+        const std::string text =
+            R"({"nodes": [{"node": "ghost", "id": 5, "slots": {"Original": {"connect": )" +
+            std::to_string(last) +
+            R"(}}}, {"node": "MAdd", "id": 1, "slots": {"A": {"ghost": true, "default": 2}}})" +
+            chain + "]}";
+        LogCapture log;
+        JSONDeserializer loader(text);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
+        const NodePtr ghost = loader.FindNode(5);
+        ASSERT_NE(ghost, nullptr);
+        auto* exposed = dynamic_cast<ValueSlot<ValueType::Float>*>(ghost->FindSlot("A"));
+        ASSERT_NE(exposed, nullptr);
+        exposed->GetDefault()->SetValue(7.0f);
+        EXPECT_EQ(ValueOf(ghost), 7.0f);
+        EXPECT_EQ(ValueOf(loader.FindNode(last)), 2.0f);  // the original keeps its own
+    }
+}
+
 }  // namespace

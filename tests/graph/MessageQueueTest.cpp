@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "LogCapture.h"
 #include "ProbeNode.h"
@@ -57,6 +59,61 @@ TEST(MessageQueue, RefusesAnEqualWaitingMessageButQueuesItAgainOnceHandled) {
     EXPECT_EQ(node->CountReceived(type), 2u);
     node->PostMessage(type, nullptr, nullptr);
     EXPECT_EQ(node->CountReceived(type), 3u);
+}
+
+// An operator records what reaches it, as a class of a test would add to one.
+class RecordingOperator : public FloatToFloatNode {
+public:
+    void OnMessage(const NodeMessage& message) override {
+        received.push_back(message.type);
+        FloatToFloatNode::OnMessage(message);
+    }
+    size_t Count(MessageType type) const {
+        return static_cast<size_t>(std::count(received.begin(), received.end(), type));
+    }
+    std::vector<MessageType> received;
+};
+
+// Operators hear value changes only to fall out of date. A class derived from one may hear more:
+// news of a new connection upstream still reaches it through an operator.
+//   source ──> X of op ──> X of recorder        (then other ──> X of op)
+TEST(MessageQueue, AClassDerivedFromAnOperatorHearsUpstreamConnections) {
+    auto source = std::make_shared<StaticValueNode<ValueType::Float>>();
+    auto other = std::make_shared<StaticValueNode<ValueType::Float>>();
+    auto op = std::make_shared<FloatToFloatNode>();
+    auto recorder = std::make_shared<RecordingOperator>();
+    op->X().Connect(source);
+    recorder->X().Connect(op);
+    recorder->received.clear();
+    op->X().Connect(other);
+    EXPECT_EQ(recorder->Count(MessageType::UpstreamConnectionChanged), 1u);
+    EXPECT_EQ(recorder->Count(MessageType::ValueChanged), 1u);
+}
+
+// Operators out of date pass every new value on to a node below them that reacts to it, however
+// often the value changes before anything is evaluated.
+//   source ──> X of first ──> X of second ──> probe        source ──> X of side
+TEST(MessageQueue, NewValuesCrossOperatorsOutOfDateToNodesThatReact) {
+    auto source = std::make_shared<StaticValueNode<ValueType::Float>>();
+    auto first = std::make_shared<FloatToFloatNode>();
+    auto second = std::make_shared<FloatToFloatNode>();
+    auto side = std::make_shared<FloatToFloatNode>();
+    auto probe = ProbeNode::Make("probe");
+    first->X().Connect(source);
+    second->X().Connect(first);
+    side->X().Connect(source);
+    probe->AddSlot("in").Connect(second);
+    probe->received.clear();
+    for (int change = 1; change <= 3; ++change) {
+        source->SetValue(static_cast<float>(change));
+        EXPECT_EQ(probe->CountReceived(MessageType::ValueChanged), static_cast<size_t>(change));
+        EXPECT_FALSE(second->IsClean());
+    }
+    EXPECT_EQ(*second->GetValue(), 3.0f);
+    EXPECT_EQ(*side->GetValue(), 3.0f);
+    source->SetValue(4.0f);  // after an evaluation, once more through both
+    EXPECT_EQ(probe->CountReceived(MessageType::ValueChanged), 4u);
+    EXPECT_EQ(*second->GetValue(), 4.0f);
 }
 
 // A node that connects a value slot and posts to itself while it is being constructed.

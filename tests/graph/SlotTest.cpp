@@ -81,6 +81,45 @@ TEST_F(SlotFixture, MultiSlotRefusesNullAndDuplicates) {
     EXPECT_EQ(ConnectionMessages().size(), 2u);
 }
 
+// A multi slot looks for the node it is offered through the shorter of two lists: its own
+// entries, or the slots that hold the node. Either way it refuses the node it holds and takes a
+// node that other slots hold but it does not.
+TEST_F(SlotFixture, MultiSlotFindsItsEntriesWhicheverListIsShorter) {
+    struct Case {
+        const char* what;
+        size_t entries;       // other nodes the multi slot holds first
+        size_t otherHolders;  // slots of other nodes that hold `a`
+    };
+    const Case cases[] = {
+        {"long slot, node held nowhere else", 50, 0},
+        {"short slot, node held by many", 1, 50},
+        {"both long", 40, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto node = ProbeNode::Make("node");
+        auto holder = ProbeNode::Make("holder");
+        Slot& slot = holder->AddSlot("many", kInputSlot | SlotFlags::Multi);
+        std::vector<std::shared_ptr<ProbeNode>> keep;
+        for (size_t i = 0; i < c.entries; ++i) {
+            keep.push_back(ProbeNode::Make("entry"));
+            ASSERT_TRUE(slot.Connect(keep.back()));
+        }
+        for (size_t i = 0; i < c.otherHolders; ++i) {
+            keep.push_back(ProbeNode::Make("other"));
+            keep.back()->AddSlot("in", kInputSlot | SlotFlags::Multi).Connect(node);
+        }
+        EXPECT_TRUE(slot.Connect(node));
+        EXPECT_FALSE(slot.Connect(node));
+        if (c.entries > 0) {
+            EXPECT_FALSE(slot.Connect(keep.front()));  // an earlier entry is refused too
+        }
+        EXPECT_EQ(slot.GetCount(), c.entries + 1);
+        EXPECT_EQ(Occurrences(*node, &slot), 1u);
+        EXPECT_EQ(node->GetDependants().size(), c.otherHolders + 1);
+    }
+}
+
 TEST_F(SlotFixture, MultiSlotDisconnectDropsTheEntryOrLogsWhenAbsent) {
     multi.Connect(a);
     multi.Connect(b);
