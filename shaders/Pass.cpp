@@ -117,7 +117,6 @@ bool Pass::IsStubSlot(const Slot* slot) const {
 
 void Pass::BuildShaderSource() {
     clean = false;
-    hiddenSlots.clear();
     ClearSlotLists();
     AddSlot(&vertexShader, kInputSlot);
     AddSlot(&fragmentShader, kInputSlot);
@@ -129,20 +128,58 @@ void Pass::BuildShaderSource() {
 
     // Without the library's "uber" every build would fail; the constructor has said so.
     if (uberShader.GetNode() == nullptr) {
+        hiddenSlots.clear();
         return;
     }
     const std::shared_ptr<StubNode> vertex = StubIn(vertexShader);
     const std::shared_ptr<StubNode> fragment = StubIn(fragmentShader);
     if (!vertex || !fragment) {
+        hiddenSlots.clear();
         missingStubUnreported = true;  // perhaps only half wired yet: told at evaluation
         return;
     }
     source = ShaderBuilder::FromStubs(vertex, fragment);
     if (!source) {
+        hiddenSlots.clear();
         return;
     }
     Log(LogLevel::Info, u"[Pass::BuildShaderSource():106]: ", "Building render pipeline...");
-    MakeHiddenSlots();
+    // Reconnecting the same nodes would tell the whole graph of a change that did not happen;
+    // in a ring of stubs that news would come back and rebuild the pass for ever.
+    const std::vector<NodePtr> read = NodesRead(*source);
+    if (read != HiddenSlotNodes()) {
+        hiddenSlots.clear();
+        MakeHiddenSlots();
+        return;
+    }
+    for (const std::unique_ptr<Slot>& slot : hiddenSlots) {
+        AddSlot(slot.get(), SlotFlags::Listed);  // as every value slot lists itself when made
+    }
+}
+
+// The value nodes the program reads, in the order MakeHiddenSlots joins them (a slot it cannot
+// make leaves the lists unequal, and the slots are made again).
+std::vector<NodePtr> Pass::NodesRead(const ShaderSource& built) {
+    std::vector<NodePtr> nodes;
+    for (const SamplerBinding& binding : built.samplerBindings) {
+        if (binding.node) {
+            nodes.push_back(binding.node);
+        }
+    }
+    for (const UniformBinding& binding : built.uniformBindings) {
+        if (binding.node) {
+            nodes.push_back(binding.node);
+        }
+    }
+    return nodes;
+}
+
+std::vector<NodePtr> Pass::HiddenSlotNodes() const {
+    std::vector<NodePtr> nodes;
+    for (const std::unique_ptr<Slot>& slot : hiddenSlots) {
+        nodes.push_back(slot->GetNode());
+    }
+    return nodes;
 }
 
 // The builder names the stub that is missing, in its own words.

@@ -76,6 +76,8 @@ private:
     bool IsStubSlot(const Slot* slot) const;
     void ReportMissingStub();
     void ReleaseProgram();
+    static std::vector<NodePtr> NodesRead(const ShaderSource& built);
+    std::vector<NodePtr> HiddenSlotNodes() const;
     void MakeHiddenSlots();
     void PairMembersWithBindings();
     void PairSamplersWithBindings();

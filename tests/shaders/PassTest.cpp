@@ -10,6 +10,7 @@
 #include "StubGraphs.h"
 #include "document/JSONDeserializer.h"
 #include "graph/Evaluate.h"
+#include "graph/MessageQueue.h"
 #include "graph/NodeRegistry.h"
 #include "render/CubeMeshNode.h"
 #include "render/gl/GpuMesh.h"
@@ -752,6 +753,24 @@ TEST_F(PassTest, ACubeIsDrawnThroughItsStubGraph) {
     pass.reset();
     albedo.reset();
     cache().DestroyTexture(texture);
+}
+
+// A document the loader's fuzzer wrote: the fragment stub reads a stub that reads it back. Each
+// rebuild of the pass used to reconnect the value nodes it reads, which opened a new round of
+// news, so the ring's news came back and rebuilt the pass again, for ever:
+//
+//   vertex ─► pass ◄─ fragment "output" ◄─┐ "x"
+//                          │              │
+//                          └─► "cycle" ───┘ "amount"
+TEST_F(PassTest, ARingOfStubsBuildsThePassAndTheLoadEnds) {
+    const std::string text =
+        ReadTextFile(std::string(LUMO_TEST_DATA) + "/shaders/fixtures/stub-ring.lumo");
+    ASSERT_FALSE(text.empty());
+    LogCapture log;
+    const uint64_t before = MessageQueue::Get().HandledCount();
+    JSONDeserializer loader(text);
+    EXPECT_LT(MessageQueue::Get().HandledCount() - before, 1000u);
+    EXPECT_GE(log.CountContaining(LogLevel::Info, kPipeline), 1u) << log.Dump();
 }
 
 }  // namespace
