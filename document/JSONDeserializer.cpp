@@ -77,7 +77,7 @@ bool SetDefaultOf(const JSONReader& entry, Slot& slot, const Value& settings,
     }
     ValueOf<N> value{};
     if (entry.ReadValue<N>(settings, path, "default", value)) {
-        valueSlot->GetDefault()->SetValue(value);
+        valueSlot->SetDefault(value);
     }
     return true;
 }

@@ -18,6 +18,6 @@ void DeserializeStubNode(JSONDeserializer&, const JSONReader& entry, StubNode& n
     if (!entry.ReadString(entry.GetEntry(), "", "source", source)) {
         return;
     }
-    node.GetSourceSlot().GetDefault()->SetValue(source);
+    node.GetSourceSlot().SetDefault(source);
     Evaluate(&node);
 }

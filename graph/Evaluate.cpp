@@ -33,7 +33,7 @@ public:
             const NodePtr* held = nullptr;
             if (!slot->IsMulti()) {
                 Advance();
-                held = &slot->GetDirectNode();
+                held = &slot->GetHeld();  // a default node not made yet needs no evaluation
             } else if (connectionIndex < slot->GetCount()) {
                 held = &slot->GetNodes()[connectionIndex++];
             } else {
@@ -85,7 +85,7 @@ private:
     NodePtr NextOfSingle(const Slot& slot) {
         Advance();
         if (reading == Reading::Resolved) {
-            return slot.GetNode();
+            return slot.GetHeld() ? slot.GetNode() : nullptr;
         }
         return slot.IsDefault() ? nullptr : slot.GetDirectNode();
     }

@@ -272,8 +272,8 @@ void Node::HeardBelow(Node* node, uint8_t hearing) {
                     pending->push_back(Widening{held, after});
                 }
             };
-            if (slot->GetDirectNode()) {
-                widen(slot->GetDirectNode().get());
+            if (slot->GetHeld()) {  // a default node not made yet is made with the mark
+                widen(slot->GetHeld().get());
             }
             for (const NodePtr& held : slot->GetNodes()) {
                 widen(held.get());
@@ -366,7 +366,12 @@ void Node::Tell(MessageType type, bool againOnly) {
 void Node::RecomputeReady() {
     const std::vector<Slot*>& slots = GetDependencySlots();
     ready = std::none_of(slots.begin(), slots.end(), [](const Slot* slot) {
-        return !slot->IsMulti() && slot->GetNode() == nullptr;
+        if (slot->IsMulti()) {
+            return false;
+        }
+        // A value slot without a held node is on a default node not made yet.
+        const NodePtr& held = slot->GetHeld();
+        return held ? held->Resolve() == nullptr : !slot->IsDefault();
     });
 }
 

@@ -12,5 +12,5 @@ LUMO_NODE_CLASS(PropertiesNode, "Properties");
 
 PropertiesNode::PropertiesNode() : bpm(this, bpmName, kInputSlot, ValueRange{60.0f, 160.0f}) {
     HearOnly<PropertiesNode>(Hearing::None);
-    bpm.GetDefault()->SetValue(135.0f);
+    bpm.SetDefault(135.0f);
 }

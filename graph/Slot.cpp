@@ -141,7 +141,8 @@ bool Slot::AcceptsType(ValueType) const {
 }
 
 NodePtr Slot::GetNode() const {
-    return connection ? connection->Resolve() : nullptr;
+    const NodePtr& held = GetDirectNode();
+    return held ? held->Resolve() : nullptr;
 }
 
 void Slot::SetGhost(bool flag) {
@@ -166,4 +167,8 @@ void Slot::LeaveHeld() {
 
 void Slot::PostToOwner(const NodePtr& sender) {
     owner->PostMessage(MessageType::SlotConnectionChanged, this, sender);
+}
+
+bool Slot::OwnerWouldHear(MessageType type) const {
+    return !owner->weak_from_this().expired() && owner->ShouldTell(*owner, type, false);
 }

@@ -36,7 +36,11 @@ public:
 
     // The held node resolved (a ghost gives the node behind it); null when empty or multi.
     NodePtr GetNode() const;
-    const NodePtr& GetDirectNode() const { return connection; }
+    // The held node as it is. A value slot on its default makes the default node first.
+    const NodePtr& GetDirectNode() const { return connection ? connection : MakeHeldDefault(); }
+    // The held node as it is, without making a default node: null for a value slot whose
+    // default node does not exist yet. For walks that have nothing to do with defaults.
+    const NodePtr& GetHeld() const { return connection; }
     // The connections of a multi slot; empty for a single slot.
     const std::vector<NodePtr>& GetNodes() const { return connections ? *connections : kNone; }
     size_t GetCount() const { return connections ? connections->size() : 0; }
@@ -55,6 +59,11 @@ protected:
     void Hold(const NodePtr& node);
     void LeaveHeld();
     void PostToOwner(const NodePtr& sender);
+    // Whether the owner, once owned, would be sent `type` by a node this slot holds.
+    bool OwnerWouldHear(MessageType type) const;
+    // Value slots make and hold their default node here when it is first asked for; an empty
+    // plain slot holds nothing.
+    virtual const NodePtr& MakeHeldDefault() const { return connection; }
 
 private:
     friend class Node;

@@ -29,6 +29,7 @@ public:
 
     // A constant holds nothing and reacts to nothing.
     StaticValueNode() { this->template HearOnly<StaticValueNode>(Hearing::None); }
+    explicit StaticValueNode(const Type& initial) : StaticValueNode() { value = initial; }
 
     const Type* GetValue() override { return &value; }
 

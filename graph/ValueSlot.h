@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "graph/MessageQueue.h"
 #include "graph/TypedSlot.h"
 #include "graph/ValueNode.h"
 
@@ -12,25 +13,34 @@ struct ValueRange {
 };
 
 // A single slot that is never empty: it holds an accepted value node or its own default node.
+//
+// The default node is made only when something needs it as a node: a reader of the held node, a
+// caller of GetDefault, a change of the default value that the owner hears, or a post that the
+// owner receives. Until then the slot holds nothing and keeps the default value itself, and
+// neither messages nor results differ from those of a slot that made the node at once.
 template <ValueType N>
 class ValueSlot : public TypedSlot<ValueNode<N>> {
 public:
     using Type = ValueOf<N>;
 
-    // Every value slot is listed, whatever `flags` says. The default is joined last; the post it
-    // makes is dropped while the owner is still being constructed.
+    // Every value slot is listed, whatever `flags` says. The default is joined last; its post is
+    // dropped while the owner is still being constructed, so the node is made only for an owner
+    // that already has an owner of its own.
     ValueSlot(Node* owner, SlotName name, SlotFlags flags, ValueRange range = {})
-        : TypedSlot<ValueNode<N>>(owner, std::move(name), flags | SlotFlags::Listed),
-          defaultNode(std::make_shared<StaticValueNode<N>>()),
-          range(range) {
-        this->Hold(defaultNode);
-        this->PostToOwner(defaultNode);
+        : TypedSlot<ValueNode<N>>(owner, std::move(name), flags | SlotFlags::Listed), range(range) {
+        if (!owner->weak_from_this().expired()) {
+            MakeDefault();
+            this->PostToOwner(defaultNode);
+        }
     }
 
     // The current value. Falls back to the default when the held node resolves to no value
     // node (a ghost that resolves to nothing), so reading a value slot never fails.
     const Type* Get() const {
-        Node* held = this->GetDirectNode().get();
+        Node* held = this->GetHeld().get();
+        if (held == nullptr) {
+            return &defaultValue;
+        }
         if (held->GetValueType() == N) {
             return static_cast<ValueNode<N>*>(held)->GetValue();  // only value nodes take N
         }
@@ -38,15 +48,34 @@ public:
         if (auto* value = dynamic_cast<ValueNode<N>*>(node.get())) {
             return value->GetValue();
         }
-        return defaultNode->GetValue();
+        return defaultNode ? defaultNode->GetValue() : &defaultValue;
     }
 
-    const std::shared_ptr<StaticValueNode<N>>& GetDefault() const { return defaultNode; }
+    const std::shared_ptr<StaticValueNode<N>>& GetDefault() const {
+        MakeDefault();
+        return defaultNode;
+    }
+
+    // SetDefault(value), without making the default node when nothing would hear
+    // the change.
+    void SetDefault(const Type& value) {
+        if (!defaultNode && this->GetHeld() == nullptr &&
+            this->OwnerWouldHear(MessageType::ValueChanged)) {
+            MakeDefault();
+        }
+        if (defaultNode) {
+            defaultNode->SetValue(value);
+        } else if (ValueTraits<N>::Differ(defaultValue, value)) {
+            defaultValue = value;
+            MessageQueue::Get().OpenGeneration();  // news of its own, as SetValue would open
+        }
+    }
+
     float GetMinimum() const { return range.minimum; }
     float GetMaximum() const { return range.maximum; }
 
     bool Connect(const NodePtr& node) override {
-        if (node == this->GetDirectNode()) {
+        if (node && node == this->GetHeld()) {
             return true;
         }
         if (node && !this->Accepts(node)) {
@@ -55,8 +84,12 @@ public:
         if (!node && IsDefault()) {
             return true;
         }
-        this->LeaveHeld();
-        this->Hold(node ? node : defaultNode);
+        if (node) {
+            this->LeaveHeld();
+            this->Hold(node);
+        } else {
+            ReturnToDefault();
+        }
         this->PostToOwner(node);
         return true;
     }
@@ -64,16 +97,14 @@ public:
     // Returns to the default whatever `node` is.
     void Disconnect(const NodePtr& node) override {
         if (!IsDefault()) {
-            this->LeaveHeld();
-            this->Hold(defaultNode);
+            ReturnToDefault();
             this->PostToOwner(node);
         }
     }
 
     void DisconnectAll(bool notify) override {
         if (!IsDefault()) {
-            this->LeaveHeld();
-            this->Hold(defaultNode);
+            ReturnToDefault();
             if (notify) {
                 this->PostToOwner(nullptr);
             }
@@ -81,10 +112,40 @@ public:
     }
 
     bool AcceptsType(ValueType type) const override { return type == N; }
-    bool IsDefault() const override { return this->GetDirectNode() == defaultNode; }
+    bool IsDefault() const override {
+        const NodePtr& held = this->GetHeld();
+        return !held || held == defaultNode;
+    }
+
+protected:
+    const NodePtr& MakeHeldDefault() const override {
+        MakeDefault();
+        return this->GetHeld();
+    }
 
 private:
-    std::shared_ptr<StaticValueNode<N>> defaultNode;
+    // Makes the default node with the default value; holds it when the slot is on its default.
+    // Const because readers of the held node make it; the value a reader sees does not change.
+    void MakeDefault() const {
+        if (defaultNode) {
+            return;
+        }
+        auto* self = const_cast<ValueSlot*>(this);
+        self->defaultNode = std::make_shared<StaticValueNode<N>>(defaultValue);
+        if (!this->GetHeld()) {
+            self->Hold(defaultNode);
+        }
+    }
+
+    void ReturnToDefault() {
+        this->LeaveHeld();
+        if (defaultNode) {
+            this->Hold(defaultNode);
+        }
+    }
+
+    std::shared_ptr<StaticValueNode<N>> defaultNode;  // null until made
+    Type defaultValue{};  // the default while no default node exists; the node's value after
     ValueRange range;
 };
 

@@ -50,10 +50,10 @@ CameraNode::CameraNode()
       shake(this, shakeName, kInputSlot, kUnitRange),
       shakeTime(this, shakeTimeName, kInputSlot, kUnitRange),
       shakeSpeed(this, shakeSpeedName, kInputSlot, kUnitRange) {
-    fieldOfView.GetDefault()->SetValue(1.0471976f);  // 60 degrees
-    farZ.GetDefault()->SetValue(1000.0f);
-    nearZ.GetDefault()->SetValue(1.0f);
-    distance.GetDefault()->SetValue(50.0f);
+    fieldOfView.SetDefault(1.0471976f);  // 60 degrees
+    farZ.SetDefault(1000.0f);
+    nearZ.SetDefault(1.0f);
+    distance.SetDefault(50.0f);
 }
 
 void CameraNode::SetupView(GlobalValues& values) {

@@ -33,9 +33,9 @@ FloatSplineNode::FloatSplineNode()
       time(this, timeName, SlotFlags::None) {
     HearOnly<FloatSplineNode>(Hearing::ValueAsInvalidation);
     time.Connect(sceneTime);
-    noiseVelocity.GetDefault()->SetValue(20.0f);
-    beatSpikeLength.GetDefault()->SetValue(0.5f);
-    beatSpikeEasing.GetDefault()->SetValue(1.0f);
+    noiseVelocity.SetDefault(20.0f);
+    beatSpikeLength.SetDefault(0.5f);
+    beatSpikeEasing.SetDefault(1.0f);
 }
 
 FloatSplineNode::~FloatSplineNode() {

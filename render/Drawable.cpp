@@ -72,7 +72,7 @@ Drawable::Drawable()
       scale(this, scaleName, kInputSlot),
       children(this, childrenName, SlotFlags::Multi | kInputSlot),
       instances(this, instancesName, kInputSlot) {
-    instances.GetDefault()->SetValue(1.0f);
+    instances.SetDefault(1.0f);
 }
 
 // The children are walked with an explicit stack that holds the path from this drawable down:

@@ -49,8 +49,8 @@ std::shared_ptr<Pass> MakePass(const PassSetup& setup) {
     const StubLibrary& library = StubLibrary::Get();
     auto pass = std::make_shared<Pass>();
     pass->SetDepthTest(setup.depthTest);
-    pass->GetFaceModeSlot().GetDefault()->SetValue(setup.faceMode);
-    pass->GetBlendingSlot().GetDefault()->SetValue(setup.blending);
+    pass->GetFaceModeSlot().SetDefault(setup.faceMode);
+    pass->GetBlendingSlot().SetDefault(setup.blending);
     if (auto vertex = library.FindStub(setup.vertex)) {
         pass->GetVertexShaderSlot().Connect(vertex);
     }

@@ -65,14 +65,14 @@ SceneNode::SceneNode()
       dofBlur(this, dofBlurName, kInputSlot, ValueRange{0.0f, 30.0f}),
       sceneTimes(this, sceneTimesName, SlotFlags::Multi),
       globalTime(std::make_shared<GlobalTimeNode>()) {
-    shadowMapSize.GetDefault()->SetValue(Vec3{30.0f, 30.0f, 50.0f});
-    skylightDirection.GetDefault()->SetValue(Vec3{0.5f, 0.5f, 0.5f});
-    skylightColor.GetDefault()->SetValue(Vec3{1.0f, 1.0f, 1.0f});
-    ambientFactor.GetDefault()->SetValue(0.2f);
-    shadowSpread.GetDefault()->SetValue(10.0f);
-    sampleSpread.GetDefault()->SetValue(5.0f);
-    dofFocusDistance.GetDefault()->SetValue(50.0f);
-    dofBlur.GetDefault()->SetValue(10.0f);
+    shadowMapSize.SetDefault(Vec3{30.0f, 30.0f, 50.0f});
+    skylightDirection.SetDefault(Vec3{0.5f, 0.5f, 0.5f});
+    skylightColor.SetDefault(Vec3{1.0f, 1.0f, 1.0f});
+    ambientFactor.SetDefault(0.2f);
+    shadowSpread.SetDefault(10.0f);
+    sampleSpread.SetDefault(5.0f);
+    dofFocusDistance.SetDefault(50.0f);
+    dofBlur.SetDefault(10.0f);
 }
 
 SceneNode::~SceneNode() = default;

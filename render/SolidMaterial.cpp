@@ -62,8 +62,8 @@ void SolidMaterial::WireStubs(const NodePtr& vertexText, const NodePtr& fragment
     pass->GetVertexShaderSlot().Connect(vertexStub);
     pass->GetFragmentShaderSlot().Connect(fragmentStub);
     pass->SetDepthTest(true);
-    pass->GetBlendingSlot().GetDefault()->SetValue(kBlending);
-    pass->GetFaceModeSlot().GetDefault()->SetValue(kFaceMode);
+    pass->GetBlendingSlot().SetDefault(kBlending);
+    pass->GetFaceModeSlot().SetDefault(kFaceMode);
     material->SolidPass().Connect(pass);
     output.Connect(material);
 }

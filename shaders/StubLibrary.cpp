@@ -13,7 +13,7 @@ void StubLibrary::AddStub(const std::string& name, const std::string& text) {
         stub = std::make_shared<StubNode>();
     }
     const std::shared_ptr<StubNode> node = stub;  // the map may change while messages run
-    node->GetSourceSlot().GetDefault()->SetValue(text);
+    node->GetSourceSlot().SetDefault(text);
 }
 
 const std::shared_ptr<StubNode>& StubLibrary::GetStub(const std::string& name) const {

@@ -32,7 +32,7 @@ void StubNode::CloneFrom(const NodePtr& original) {
     if (other == nullptr) {
         return;
     }
-    source.GetDefault()->SetValue(*other->source.Get());
+    source.SetDefault(*other->source.Get());
     clean = false;
     if (other->metadata) {
         SetName(other->metadata->name);

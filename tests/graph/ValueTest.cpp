@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "NodeFactory.h"
 #include "ProbeNode.h"
+#include "graph/Evaluate.h"
 #include "graph/ValueNode.h"
 #include "graph/ValueSlot.h"
 
@@ -114,6 +119,135 @@ TEST(ValueSlot, MadeOnALiveOwnerReportsItsDefault) {
     auto& slot = owner->AddValueSlot<ValueType::Vec2>("late");
     ASSERT_EQ(owner->CountReceived(MessageType::SlotConnectionChanged), 1u);
     EXPECT_EQ(owner->received[0].sender, slot.GetDefault().get());
+}
+
+// A probe whose value slot is a member, built before the node has an owner: the slot's default
+// node is then made only when something needs it.
+class MemberSlotNode : public ProbeNode {
+public:
+    // A deaf node is sent no ValueChanged, so a new default value needs no node to send it.
+    explicit MemberSlotNode(bool deaf) {
+        if (deaf) {
+            HearOnly<MemberSlotNode>(Hearing::UpstreamConnection);
+        }
+    }
+
+    ValueSlot<ValueType::Float> input{this, MakeSlotName("input"), kInputSlot};
+};
+
+// What one node saw, with senders named by role, so that two twins can be compared.
+struct Seen {
+    std::vector<std::pair<MessageType, std::string>> messages;
+    std::vector<float> values;
+    bool ready = false;
+    bool isDefault = false;
+
+    bool operator==(const Seen& other) const {
+        return messages == other.messages && values == other.values && ready == other.ready &&
+               isDefault == other.isDefault;
+    }
+};
+
+// Runs `script` on a fresh owner (below a downstream probe) whose default node is made at once
+// or only when needed, and reports what the owner and the probe saw.
+std::pair<Seen, Seen> RunTwin(
+    bool makeDefaultFirst, bool deaf,
+    const std::function<void(MemberSlotNode&, std::vector<float>&)>& script) {
+    auto owner = std::make_shared<MemberSlotNode>(deaf);
+    auto below = ProbeNode::Make("below");
+    below->AddSlot("in").Connect(owner);
+    if (makeDefaultFirst) {
+        owner->input.GetDefault();
+    }
+    owner->received.clear();
+    below->received.clear();
+    Seen seen[2];
+    script(*owner, seen[0].values);
+    const Node* defaultNode = owner->input.GetDefault().get();  // made now at the latest
+    const ProbeNode* probes[2] = {owner.get(), below.get()};
+    for (int i = 0; i < 2; ++i) {
+        for (const ProbeNode::Received& message : probes[i]->received) {
+            const std::string sender = message.sender == nullptr       ? "null"
+                                       : message.sender == defaultNode ? "default"
+                                       : message.sender == owner.get() ? "owner"
+                                                                       : "other";
+            seen[i].messages.emplace_back(message.type, sender);
+        }
+    }
+    seen[0].ready = owner->IsReady();
+    seen[0].isDefault = owner->input.IsDefault();
+    return {seen[0], seen[1]};
+}
+
+TEST(ValueSlot, DefaultNodeMadeOnlyWhenNeededChangesNothingSeen) {
+    using Script = std::function<void(MemberSlotNode&, std::vector<float>&)>;
+    auto other = MakeValue<ValueType::Float>(4.0f);
+    const std::pair<const char*, Script> scripts[] = {
+        {"set the default twice",
+         [](MemberSlotNode& node, std::vector<float>& values) {
+             node.input.SetDefault(2.0f);
+             node.input.SetDefault(2.0f);
+             values.push_back(*node.input.Get());
+         }},
+        {"set the default while connected, then return to it",
+         [&other](MemberSlotNode& node, std::vector<float>& values) {
+             node.input.Connect(other);
+             node.input.SetDefault(3.0f);
+             values.push_back(*node.input.Get());
+             node.input.Connect(nullptr);
+             values.push_back(*node.input.Get());
+         }},
+        {"return to the default while on it",
+         [](MemberSlotNode& node, std::vector<float>& values) {
+             node.input.Disconnect(nullptr);
+             node.input.DisconnectAll(true);
+             node.input.Connect(nullptr);
+             values.push_back(*node.input.Get());
+         }},
+        {"evaluate and read the held node",
+         [](MemberSlotNode& node, std::vector<float>& values) {
+             node.input.SetDefault(6.0f);
+             Evaluate(&node);
+             values.push_back(static_cast<float>(node.operateCount));
+             values.push_back(node.input.GetNode() ? 1.0f : 0.0f);
+             values.push_back(*node.input.Get());
+         }},
+        {"connect and disconnect",
+         [&other](MemberSlotNode& node, std::vector<float>& values) {
+             node.input.Connect(other);
+             node.input.Disconnect(other);
+             node.input.SetDefault(-1.0f);
+             values.push_back(*node.input.Get());
+         }},
+    };
+    for (const bool deaf : {false, true}) {
+        for (const auto& [name, script] : scripts) {
+            const auto early = RunTwin(true, deaf, script);
+            const auto late = RunTwin(false, deaf, script);
+            EXPECT_TRUE(early.first == late.first) << name << (deaf ? " (deaf)" : "");
+            EXPECT_TRUE(early.second == late.second) << name << (deaf ? " (deaf)" : "");
+            EXPECT_FALSE(early.first.values.empty()) << name;
+        }
+    }
+}
+
+TEST(ValueSlot, DefaultIsNoNodeUntilAskedFor) {
+    auto owner = std::make_shared<MemberSlotNode>(true);
+    owner->input.SetDefault(2.5f);  // nothing would be sent: the value stays in the slot
+    EXPECT_EQ(owner->input.GetHeld(), nullptr);
+    EXPECT_TRUE(owner->input.IsDefault());
+    EXPECT_EQ(*owner->input.Get(), 2.5f);
+    std::vector<NodePtr> listed;
+    CollectNodes(owner, listed, true);
+    EXPECT_EQ(listed.size(), 1u);
+    EXPECT_EQ(owner->input.GetHeld(), nullptr);  // walks do not make it
+
+    const NodePtr direct = owner->input.GetDirectNode();
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(direct, owner->input.GetDefault());
+    EXPECT_EQ(*owner->input.GetDefault()->GetValue(), 2.5f);
+    ASSERT_EQ(direct->GetDependants().size(), 1u);
+    EXPECT_EQ(direct->GetDependants()[0], &owner->input);
 }
 
 TEST(ValueSlot, AcceptsExactlyItsOwnType) {
