@@ -200,6 +200,20 @@ void Node::UnlinkSlot(Slot* slot) {
     *link = slot->nextOfOwner;
 }
 
+void Node::AppendHeld(std::vector<Node*>& out) const {
+    if (!slotLists) {
+        return;
+    }
+    for (const Slot* slot = slotLists->first; slot; slot = slot->nextOfOwner) {
+        if (slot->GetHeld()) {
+            out.push_back(slot->GetHeld().get());
+        }
+        for (const NodePtr& held : slot->GetNodes()) {
+            out.push_back(held.get());
+        }
+    }
+}
+
 void Node::AddDependant(Slot* slot) {
     dependants.push_back(slot);
     HeardBelow(this, slot->GetOwner()->Reach());
@@ -256,6 +270,7 @@ void Node::HeardBelow(Node* node, uint8_t hearing) {
         uint8_t hearing;
     };
     static auto* pending = new std::vector<Widening>();  // reused; nothing here re-enters
+    static auto* held = new std::vector<Node*>();
     pending->push_back(Widening{node, hearing});
     while (!pending->empty()) {
         const Widening next = pending->back();
@@ -263,20 +278,14 @@ void Node::HeardBelow(Node* node, uint8_t hearing) {
         const uint8_t before = next.node->Reach();
         next.node->heardBelow |= next.hearing;
         const uint8_t after = next.node->Reach();
-        if (after == before || !next.node->slotLists) {
+        if (after == before) {
             continue;
         }
-        for (const Slot* slot = next.node->slotLists->first; slot; slot = slot->nextOfOwner) {
-            auto widen = [&](Node* held) {
-                if ((held->heardBelow | after) != held->heardBelow) {
-                    pending->push_back(Widening{held, after});
-                }
-            };
-            if (slot->GetHeld()) {  // a default node not made yet is made with the mark
-                widen(slot->GetHeld().get());
-            }
-            for (const NodePtr& held : slot->GetNodes()) {
-                widen(held.get());
+        held->clear();  // a default node not made yet is made with the mark
+        next.node->AppendHeld(*held);
+        for (Node* below : *held) {
+            if ((below->heardBelow | after) != below->heardBelow) {
+                pending->push_back(Widening{below, after});
             }
         }
     }

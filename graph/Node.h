@@ -87,6 +87,10 @@ public:
     const std::vector<Slot*>& GetDependencySlots() const;
     const std::vector<Slot*>& GetListedSlots() const;
     const std::vector<Slot*>& GetDependants() const { return dependants; }
+    // Appends every node a slot of this node holds as it is, each connection of a multi slot
+    // once, whether the slot is registered in a list or not. A default node not made yet holds
+    // nothing and is not met.
+    void AppendHeld(std::vector<Node*>& out) const;
 
     // Queues a message addressed to this node.
     void PostMessage(MessageType type, Slot* slot, const NodePtr& sender);
