@@ -13,7 +13,6 @@ struct Node::EditorData {
 };
 
 struct Node::SlotLists {
-    std::vector<Slot*> dependency;
     std::vector<Slot*> listed;
     std::vector<Slot*> named;  // keyed by the identity of each slot's shared name string
     Slot* first = nullptr;     // every slot the node owns, registered or not, newest first
@@ -140,7 +139,7 @@ uint64_t Node::GetTag() const {
 void Node::AddSlot(Slot* slot, SlotFlags flags) {
     SlotLists& lists = Lists();
     if (HasFlags(flags, SlotFlags::Dependency)) {
-        lists.dependency.push_back(slot);
+        dependencySlots.push_back(slot);
     }
     if (HasFlags(flags, SlotFlags::Listed)) {
         lists.listed.push_back(slot);
@@ -159,8 +158,8 @@ void Node::AddSlot(Slot* slot, SlotFlags flags) {
 }
 
 void Node::ClearSlotLists() {
+    dependencySlots.clear();
     if (slotLists) {
-        slotLists->dependency.clear();
         slotLists->named.clear();
         slotLists->listed.clear();
     }
@@ -176,10 +175,6 @@ Slot* Node::FindSlot(std::string_view text) const {
         }
     }
     return nullptr;
-}
-
-const std::vector<Slot*>& Node::GetDependencySlots() const {
-    return slotLists ? slotLists->dependency : kNoSlots;
 }
 
 const std::vector<Slot*>& Node::GetListedSlots() const {
