@@ -62,6 +62,8 @@ private:
     bool tooDeep = false;
 };
 
+constexpr size_t kTreeBlockBytes = 1 << 20;
+
 void ReportParseError(rapidjson::ParseErrorCode code, size_t offset) {
     Log(LogLevel::Error, LOG_PREFIX, "Cannot parse the document: %s (at byte %zu).",
         rapidjson::GetParseError_En(code), offset);
@@ -99,7 +101,10 @@ bool WithSlot(Node& node, std::string_view slotName, Step step) {
 }  // namespace
 
 JSONDeserializer::JSONDeserializer(const std::string& text) {
-    rapidjson::Document tree;
+    // Large blocks for the tree: each freed block of RapidJSON's default 64 KiB makes glibc
+    // consolidate its free lists, which cost a tenth of a large load.
+    rapidjson::MemoryPoolAllocator<> pool(kTreeBlockBytes);
+    rapidjson::Document tree(&pool);
     if (!Parse(text, tree)) {
         return;
     }
@@ -110,7 +115,7 @@ JSONDeserializer::JSONDeserializer(const std::string& text) {
     Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():15]: ", "Loading nodes...");
     std::vector<JSONReader> entries;
     entries.reserve(nodes->Size());
-    nodesById.reserve(nodes->Size());
+    nodesById.Reserve(nodes->Size());
     std::vector<bool> created;
     for (const Value& node : nodes->GetArray()) {
         entries.emplace_back(node, entries.size());
@@ -130,11 +135,6 @@ JSONDeserializer::JSONDeserializer(const std::string& text) {
 
 JSONDeserializer::~JSONDeserializer() {
     BreakCycles(created, document.get());  // what the document holds is its own to release
-}
-
-NodePtr JSONDeserializer::FindNode(int32_t id) const {
-    auto entry = nodesById.find(id);
-    return entry == nodesById.end() ? nullptr : entry->second;
 }
 
 bool JSONDeserializer::Parse(const std::string& text, rapidjson::Document& tree) {
@@ -198,7 +198,7 @@ bool JSONDeserializer::CreateNode(JSONReader& entry) {
     if (!node) {
         return false;
     }
-    nodesById[id] = node;
+    nodesById.Set(id, node);
     created.push_back(node);
     ReadEditorData(entry, *node);
     if (const PayloadReader* reader = GetPayloadReaders().Find(*node)) {
@@ -241,7 +241,7 @@ void JSONDeserializer::ConnectSlots(JSONReader& entry) {
     const Value& object = entry.GetEntry();
     int32_t id = 0;
     entry.ReadInt(object, "", "id", id);  // read without fault in the first pass
-    const NodePtr node = FindNode(id);
+    const NodePtr& node = FindNode(id);   // the table is not changed after the first pass
     const Value* slots = JSONReader::Find(object, "slots");
     if (!node || slots == nullptr || !entry.IsObject(*slots, "slots")) {
         return;
@@ -323,7 +323,7 @@ void JSONDeserializer::ConnectId(const JSONReader& entry, Node& node, std::strin
     if (!entry.ToInt(id, path, target)) {
         return;
     }
-    const NodePtr connected = FindNode(target);
+    const NodePtr& connected = FindNode(target);
     if (!connected) {
         entry.ReportError(LOG_PREFIX, "\"%s\" names id %d, which no entry defines; not connected.",
                           path.Text().c_str(), target);

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "document/NodeIds.h"
 #include "graph/Document.h"
 #include "graph/Node.h"
 
@@ -42,7 +42,7 @@ public:
     std::shared_ptr<Document> GetDocument() const { return document; }
     void SetDocument(std::shared_ptr<Document> node) { document = std::move(node); }
     // The node created last under `id`; null when no entry defined it.
-    NodePtr FindNode(int32_t id) const;
+    const NodePtr& FindNode(int32_t id) const { return nodesById.Find(id); }
     // Every node the first pass created, in entry order.
     const std::vector<NodePtr>& GetCreatedNodes() const { return created; }
 
@@ -66,7 +66,7 @@ private:
     void SetDefault(const JSONReader& entry, Slot& slot, const rapidjson::Value& settings,
                     const JSONPath& path);
 
-    std::unordered_map<int32_t, NodePtr> nodesById;
+    NodeIds nodesById;
     std::vector<NodePtr> created;  // every node made, kept alive while loading
     std::shared_ptr<Document> document;
 };

@@ -231,7 +231,7 @@ public:
         if (IdOf(start.get()) != kNone) {
             return;
         }
-        std::vector<Frame> frames{Frame{Discover(start)}};
+        frames.push_back(Frame{Discover(start)});
         while (!frames.empty()) {
             const size_t vertex = frames.back().vertex;
             const std::vector<Slot*>& holders = vertices[vertex].node->GetDependants();
@@ -258,20 +258,10 @@ public:
         }
     }
 
-    // Cuts every cycle that `spare` does not hold. A component is closed only after those of all
-    // its holders, so whether `spare` holds it is known from theirs.
-    void CutCycles(const Node* spare) {
-        std::vector<bool> spared(components.size(), false);
-        for (size_t component = 0; component < components.size(); ++component) {
-            for (size_t vertex : components[component]) {
-                spared[component] = spared[component] || vertices[vertex].node.get() == spare;
-                for (const Slot* slot : vertices[vertex].node->GetDependants()) {
-                    const size_t holder = ComponentOf(slot->GetOwner());
-                    spared[component] = spared[component] ||
-                                        (holder != component && holder != kNone && spared[holder]);
-                }
-            }
-            if (!spared[component] && IsCycle(component)) {
+    // Cuts every cycle among the nodes met.
+    void CutCycles() {
+        for (size_t component = 0; component < ComponentCount(); ++component) {
+            if (IsCycle(component)) {
                 Cut(component);
             }
         }
@@ -299,15 +289,29 @@ private:
     }
 
     void Close(size_t root) {
-        std::vector<size_t> members;
+        const size_t component = ComponentCount();
         size_t vertex;
         do {
             vertex = open.back();
             open.pop_back();
-            vertices[vertex].component = components.size();
+            vertices[vertex].component = component;
             members.push_back(vertex);
         } while (vertex != root);
-        components.push_back(std::move(members));
+        componentEnds.push_back(members.size());
+    }
+
+    size_t ComponentCount() const { return componentEnds.size(); }
+
+    struct Range {
+        const size_t* first;
+        const size_t* last;
+        const size_t* begin() const { return first; }
+        const size_t* end() const { return last; }
+        size_t size() const { return static_cast<size_t>(last - first); }
+    };
+    Range Members(size_t component) const {
+        const size_t begin = component == 0 ? 0 : componentEnds[component - 1];
+        return Range{members.data() + begin, members.data() + componentEnds[component]};
     }
 
     size_t IdOf(const Node* node) const { return ids.Find(node); }
@@ -319,10 +323,11 @@ private:
 
     // More than one node, or one that holds itself.
     bool IsCycle(size_t component) const {
-        if (components[component].size() > 1) {
+        const Range inside = Members(component);
+        if (inside.size() > 1) {
             return true;
         }
-        const Node* node = vertices[components[component].front()].node.get();
+        const Node* node = vertices[*inside.begin()].node.get();
         const std::vector<Slot*>& holders = node->GetDependants();
         return std::any_of(holders.begin(), holders.end(),
                            [node](const Slot* slot) { return slot->GetOwner() == node; });
@@ -331,7 +336,7 @@ private:
     // Every slot of the component that holds a node of the component lets go of it. The nodes
     // stay alive until this object goes, so nothing is destroyed while the lists are walked.
     void Cut(size_t component) {
-        for (size_t vertex : components[component]) {
+        for (size_t vertex : Members(component)) {
             Node& node = *vertices[vertex].node;
             const std::vector<Slot*> holders = node.GetDependants();
             for (Slot* slot : holders) {
@@ -344,18 +349,52 @@ private:
 
     std::vector<Vertex> vertices;  // in order of discovery, which is each vertex's index
     NodeIndex ids;
-    std::vector<size_t> open;                     // Tarjan's stack
-    std::vector<std::vector<size_t>> components;  // in the order in which they were closed
+    std::vector<Frame> frames;  // the path of the current exploration
+    std::vector<size_t> open;   // Tarjan's stack
+    // The vertices of each component, components in the order in which they were closed; each
+    // component ends at its entry of `componentEnds`.
+    std::vector<size_t> members;
+    std::vector<size_t> componentEnds;
 };
 
-}  // namespace
+// The nodes of `nodes` that `spare` does not hold, directly or through other nodes. Their
+// holders are not held by `spare` either, so the cycles through them are exactly the ones to
+// cut, and the nodes `spare` holds (most of a loaded document) need no search for components.
+std::vector<NodePtr> NotHeldBy(const Node* spare, const std::vector<NodePtr>& nodes) {
+    NodeIndex held;
+    held.Reserve(nodes.size());
+    held.Add(spare, 0);
+    std::vector<Node*> pending;
+    spare->AppendHeld(pending);
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (held.Find(node) == NodeIndex::kNone) {
+            held.Add(node, 0);
+            node->AppendHeld(pending);
+        }
+    }
+    std::vector<NodePtr> rest;
+    for (const NodePtr& node : nodes) {
+        if (node && held.Find(node.get()) == NodeIndex::kNone) {
+            rest.push_back(node);
+        }
+    }
+    return rest;
+}
 
-void BreakCycles(const std::vector<NodePtr>& nodes, const Node* spare) {
+void CutCyclesAmong(const std::vector<NodePtr>& nodes) {
     HoldingComponents graph(nodes.size());
     for (const NodePtr& node : nodes) {
         if (node) {
             graph.Explore(node);
         }
     }
-    graph.CutCycles(spare);
+    graph.CutCycles();
+}
+
+}  // namespace
+
+void BreakCycles(const std::vector<NodePtr>& nodes, const Node* spare) {
+    CutCyclesAmong(spare ? NotHeldBy(spare, nodes) : nodes);
 }

@@ -13,7 +13,6 @@ struct Node::EditorData {
 };
 
 struct Node::SlotLists {
-    std::vector<Slot*> dependency;
     std::vector<Slot*> listed;
     std::vector<Slot*> named;  // keyed by the identity of each slot's shared name string
     Slot* first = nullptr;     // every slot the node owns, registered or not, newest first
@@ -140,7 +139,7 @@ uint64_t Node::GetTag() const {
 void Node::AddSlot(Slot* slot, SlotFlags flags) {
     SlotLists& lists = Lists();
     if (HasFlags(flags, SlotFlags::Dependency)) {
-        lists.dependency.push_back(slot);
+        dependencySlots.push_back(slot);
     }
     if (HasFlags(flags, SlotFlags::Listed)) {
         lists.listed.push_back(slot);
@@ -159,8 +158,8 @@ void Node::AddSlot(Slot* slot, SlotFlags flags) {
 }
 
 void Node::ClearSlotLists() {
+    dependencySlots.clear();
     if (slotLists) {
-        slotLists->dependency.clear();
         slotLists->named.clear();
         slotLists->listed.clear();
     }
@@ -176,10 +175,6 @@ Slot* Node::FindSlot(std::string_view text) const {
         }
     }
     return nullptr;
-}
-
-const std::vector<Slot*>& Node::GetDependencySlots() const {
-    return slotLists ? slotLists->dependency : kNoSlots;
 }
 
 const std::vector<Slot*>& Node::GetListedSlots() const {
@@ -198,6 +193,20 @@ void Node::UnlinkSlot(Slot* slot) {
         link = &(*link)->nextOfOwner;
     }
     *link = slot->nextOfOwner;
+}
+
+void Node::AppendHeld(std::vector<Node*>& out) const {
+    if (!slotLists) {
+        return;
+    }
+    for (const Slot* slot = slotLists->first; slot; slot = slot->nextOfOwner) {
+        if (slot->GetHeld()) {
+            out.push_back(slot->GetHeld().get());
+        }
+        for (const NodePtr& held : slot->GetNodes()) {
+            out.push_back(held.get());
+        }
+    }
 }
 
 void Node::AddDependant(Slot* slot) {
@@ -256,6 +265,7 @@ void Node::HeardBelow(Node* node, uint8_t hearing) {
         uint8_t hearing;
     };
     static auto* pending = new std::vector<Widening>();  // reused; nothing here re-enters
+    static auto* held = new std::vector<Node*>();
     pending->push_back(Widening{node, hearing});
     while (!pending->empty()) {
         const Widening next = pending->back();
@@ -263,20 +273,14 @@ void Node::HeardBelow(Node* node, uint8_t hearing) {
         const uint8_t before = next.node->Reach();
         next.node->heardBelow |= next.hearing;
         const uint8_t after = next.node->Reach();
-        if (after == before || !next.node->slotLists) {
+        if (after == before) {
             continue;
         }
-        for (const Slot* slot = next.node->slotLists->first; slot; slot = slot->nextOfOwner) {
-            auto widen = [&](Node* held) {
-                if ((held->heardBelow | after) != held->heardBelow) {
-                    pending->push_back(Widening{held, after});
-                }
-            };
-            if (slot->GetHeld()) {  // a default node not made yet is made with the mark
-                widen(slot->GetHeld().get());
-            }
-            for (const NodePtr& held : slot->GetNodes()) {
-                widen(held.get());
+        held->clear();  // a default node not made yet is made with the mark
+        next.node->AppendHeld(*held);
+        for (Node* below : *held) {
+            if ((below->heardBelow | after) != below->heardBelow) {
+                pending->push_back(Widening{below, after});
             }
         }
     }

@@ -45,8 +45,9 @@ constexpr Hearing operator|(Hearing a, Hearing b) {
 // construction order is the order of evaluation and traversal. `dependants` holds plain pointers
 // to the slots of other nodes that hold this one; those slots remove themselves when they let go.
 //
-// Kept small: a document holds a node for every value slot's default. The name, position and tag
-// and the slot lists live in blocks of their own, made when first needed.
+// Kept small: a document may hold a node for every value slot's default. The name, position and
+// tag and the slot lists other than the dependency slots live in blocks of their own, made when
+// first needed.
 class Node : public std::enable_shared_from_this<Node> {
 public:
     Node();
@@ -84,9 +85,13 @@ public:
     void ClearSlotLists();
     // The first named slot whose name equals `text`, in registration order; null when none.
     Slot* FindSlot(std::string_view text) const;
-    const std::vector<Slot*>& GetDependencySlots() const;
+    const std::vector<Slot*>& GetDependencySlots() const { return dependencySlots; }
     const std::vector<Slot*>& GetListedSlots() const;
     const std::vector<Slot*>& GetDependants() const { return dependants; }
+    // Appends every node a slot of this node holds as it is, each connection of a multi slot
+    // once, whether the slot is registered in a list or not. A default node not made yet holds
+    // nothing and is not met.
+    void AppendHeld(std::vector<Node*>& out) const;
 
     // Queues a message addressed to this node.
     void PostMessage(MessageType type, Slot* slot, const NodePtr& sender);
@@ -161,6 +166,8 @@ private:
     mutable uint8_t hearingDeclaredBy = 0;
     uint8_t heardBelow = 0;  // grows only: what the owners of `dependants` reach, or reached
     std::vector<Slot*> dependants;
+    std::vector<Slot*>
+        dependencySlots;  // here, not with the other lists: every evaluation reads it
     std::unique_ptr<EditorData> editor;
     std::unique_ptr<SlotLists> slotLists;
     // The queue generation in which message types were last passed on (above the low byte), and

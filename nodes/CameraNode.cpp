@@ -20,7 +20,6 @@ const SlotName shakeSpeedName = MakeSlotName("ShakeSpeed");
 
 LUMO_NODE_CLASS(CameraNode, "Camera");
 
-constexpr float kPi = 3.14159265f;
 constexpr ValueRange kUnitRange{0.0f, 1.0f};
 constexpr ValueRange kDistanceRange{0.0f, 150.0f};
 constexpr ValueRange kAngleRange{-kPi, kPi};

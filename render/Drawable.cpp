@@ -27,8 +27,6 @@ const SlotName instancesName = MakeSlotName("Instances");
 
 LUMO_NODE_CLASS(Drawable, "Drawable");
 
-constexpr float kPi = 3.14159274f;
-
 // "Instances" truncated toward zero, without undefined behaviour for any float.
 int32_t InstanceCount(float value) {
     if (!(value > 0.0f)) {

@@ -3,6 +3,9 @@
 #include "render/math/Quaternion.h"
 #include "render/math/Vector.h"
 
+// π as the nearest float: the bound of the angle slots and the unit of rotations.
+constexpr float kPi = 3.14159265f;
+
 // A 4 x 4 matrix of column vectors: element (row r, column c) at m[4 * r + c], translation in
 // m[3], m[7] and m[11]. Uploaded to shaders without transposition.
 struct Matrix {

@@ -175,6 +175,40 @@ TEST(DocumentRelease, CyclesOutsideTheDocumentGoWithTheLoader) {
     EXPECT_TRUE(insideInput.expired());
 }
 
+// A cycle the document does not reach may still read what the document holds: the cycle goes
+// with the loader, and what it read stays whole with the document.
+//
+//   graph lists MAdd 10 <──> F→F 11          MAdd 20 <──> F→F 21 (listed nowhere)
+//                  ^──────────────── C ────────┘
+TEST(DocumentRelease, ACycleOutsideThatReadsTheDocumentGoesAlone) {
+    const std::string text = InGraph(
+        R"({"node": "MAdd", "id": 10, "slots": {"B": {"connect": 11, "default": 1}}},
+           {"node": "Float To Float", "id": 11, "slots": {"X": {"connect": 10, "default": 0}}},
+           {"node": "MAdd", "id": 20, "slots": {"B": {"connect": 21, "default": 1},
+                                                "C": {"connect": 10, "default": 0}}},
+           {"node": "Float To Float", "id": 21, "slots": {"X": {"connect": 20, "default": 0}}})",
+        "10");
+    std::shared_ptr<Document> document;
+    std::weak_ptr<Node> inside;
+    std::weak_ptr<Node> insideInput;
+    std::vector<std::weak_ptr<Node>> outside;
+    {
+        JSONDeserializer loader(text);
+        document = loader.GetDocument();
+        inside = loader.FindNode(10);
+        insideInput = loader.FindNode(11);
+        outside = {loader.FindNode(20), loader.FindNode(21)};
+    }
+    EXPECT_EQ(CountAlive(outside), 0u);
+    ASSERT_FALSE(inside.expired());
+    EXPECT_EQ(inside.lock()->GetDependants().size(), 2u);  // the graph and F→F 11 hold it now
+    EXPECT_EQ(std::dynamic_pointer_cast<MaddNode>(inside.lock())->B().GetDirectNode(),
+              insideInput.lock());
+    document.reset();
+    EXPECT_TRUE(inside.expired());
+    EXPECT_TRUE(insideInput.expired());
+}
+
 TEST(DocumentRelease, WithoutADocumentEveryCycleGoesWithTheLoader) {
     const std::string text = R"({"nodes": [
         {"node": "MAdd", "id": 10, "slots": {"B": {"connect": 11, "default": 1}}},

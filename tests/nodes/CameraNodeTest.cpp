@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 const Vec3 kXAxis{1, 0, 0};
 const Vec3 kYAxis{0, 1, 0};
 const Vec3 kZAxis{0, 0, 1};

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 using Elements = std::array<float, 16>;
 
