@@ -11,7 +11,6 @@
 
 namespace {
 
-
 using Elements = std::array<float, 16>;
 
 Elements ElementsOf(const Matrix& matrix) {
