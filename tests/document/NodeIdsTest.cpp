@@ -12,7 +12,7 @@ NodePtr MakeNode() {
     return std::make_shared<Node>();
 }
 
-// Ids in the range kept by id and outside it, where they share one flat table.
+// Ids in the range kept by id and outside it.
 TEST(NodeIds, FindsWhatWasSetUnderEveryKindOfId) {
     const int32_t lastById = 2 * 4 + 63;  // 4 entries reserved
     const std::vector<int32_t> byId = {0, 1, 7, lastById};
@@ -49,7 +49,7 @@ TEST(NodeIds, AnIdSetAgainNamesTheNewerNode) {
 }
 
 TEST(NodeIds, GrowsPastAnyNumberOfScatteredIds) {
-    NodeIds table;  // nothing reserved: every id goes to the flat table
+    NodeIds table;  // nothing reserved: no id is kept by id
     std::vector<NodePtr> nodes;
     for (int32_t i = 0; i < 5000; ++i) {
         nodes.push_back(MakeNode());
