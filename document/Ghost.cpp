@@ -21,26 +21,30 @@ NodePtr Mapped(const std::map<const Node*, NodePtr>& made, const NodePtr& node) 
 // and whether anything seen so far leads to an exposed slot.
 struct SearchFrame {
     NodePtr node;
-    size_t slotIndex = 0;
+    size_t entryIndex = 0;  // among the node's slot entries of every role
     size_t connectionIndex = 0;
     bool leadsToExposed = false;
 
     // The next upstream node to visit, or null when every slot has been looked at.
     NodePtr NextUpstream() {
-        const std::vector<Slot*>& slots = node->GetDependencySlots();
-        while (slotIndex < slots.size()) {
-            const Slot& slot = *slots[slotIndex];
-            if (slot.GetGhost()) {
-                leadsToExposed = true;  // exposed: the search does not go through it
-            } else if (slot.IsMulti()) {
-                if (connectionIndex < slot.GetCount()) {
-                    return slot.GetNodes()[connectionIndex++];
-                }
-            } else if (!slot.IsDefault() && slot.GetDirectNode()) {
-                ++slotIndex;
-                return slot.GetDirectNode();
+        const SlotList slots = node->GetDependencySlots();
+        while (entryIndex < slots.EntryCount()) {
+            const Slot* slot = slots.At(entryIndex);
+            if (slot == nullptr) {
+                ++entryIndex;  // a slot of another role
+                continue;
             }
-            ++slotIndex;
+            if (slot->GetGhost()) {
+                leadsToExposed = true;  // exposed: the search does not go through it
+            } else if (slot->IsMulti()) {
+                if (connectionIndex < slot->GetCount()) {
+                    return slot->GetNodes()[connectionIndex++];
+                }
+            } else if (!slot->IsDefault() && slot->GetDirectNode()) {
+                ++entryIndex;
+                return slot->GetDirectNode();
+            }
+            ++entryIndex;
             connectionIndex = 0;
         }
         return nullptr;
@@ -171,11 +175,13 @@ NodePtr Ghost::KeepOrCreateCopy(const NodePtr& node) const {
 }
 
 void Ghost::BindCopySlots(const Node& node, Node& copy, const NodeMap& made) {
-    const std::vector<Slot*>& from = node.GetDependencySlots();
-    const std::vector<Slot*>& to = copy.GetDependencySlots();
-    for (size_t i = 0; i < from.size() && i < to.size(); ++i) {
-        Slot& source = *from[i];
-        Slot& target = *to[i];
+    const SlotList from = node.GetDependencySlots();
+    const SlotList to = copy.GetDependencySlots();
+    // AddSlot below registers slots of this ghost, not of `copy`: both lists stay as they are.
+    for (auto sourceAt = from.begin(), targetAt = to.begin();
+         sourceAt != from.end() && targetAt != to.end(); ++sourceAt, ++targetAt) {
+        Slot& source = **sourceAt;
+        Slot& target = **targetAt;
         if (source.GetGhost()) {
             AddSlot(&target, kInputSlot);
             // A kept copy still sharing the original's default returns to its own.
@@ -194,7 +200,7 @@ void Ghost::BindCopySlots(const Node& node, Node& copy, const NodeMap& made) {
 }
 
 void Ghost::UntangleCopy(Node& copy) {
-    const std::vector<Slot*> slots = copy.GetDependencySlots();
+    const std::vector<Slot*> slots = copy.GetDependencySlots().ToVector();
     for (Slot* slot : slots) {
         slot->DisconnectAll(false);
     }

@@ -12,8 +12,8 @@
 
 namespace {
 
-// Steps through the nodes held by one of a node's slot lists. The list and each slot's count are
-// re-read at every step, so a node may change its slots while it is being walked.
+// Steps through the nodes held by one of a node's slot lists. The slot entries and each slot's
+// count are re-read at every step, so a node may change its slots while it is being walked.
 class SlotCursor {
 public:
     enum class List { Dependency, Listed };
@@ -27,10 +27,14 @@ public:
     // The next node to evaluate, resolved, or null when the list is exhausted. A node that needs
     // resolving is kept alive in `resolved`; a value node stands for itself and is not copied.
     Node* NextToEvaluate(NodePtr& resolved) {
-        const std::vector<Slot*>& slots = Slots();
-        while (slotIndex < slots.size()) {
-            const Slot* slot = slots[slotIndex];
+        const SlotList slots = Slots();
+        while (entryIndex < slots.EntryCount()) {
+            const Slot* slot = slots.At(entryIndex);
             const NodePtr* held = nullptr;
+            if (slot == nullptr) {
+                Advance();
+                continue;
+            }
             if (!slot->IsMulti()) {
                 Advance();
                 held = &slot->GetHeld();  // a default node not made yet needs no evaluation
@@ -56,9 +60,13 @@ public:
 
     // The next held node, or null when the list is exhausted.
     NodePtr Next() {
-        const std::vector<Slot*>& slots = Slots();
-        while (slotIndex < slots.size()) {
-            const Slot* slot = slots[slotIndex];
+        const SlotList slots = Slots();
+        while (entryIndex < slots.EntryCount()) {
+            const Slot* slot = slots.At(entryIndex);
+            if (slot == nullptr) {
+                Advance();
+                continue;
+            }
             if (NodePtr next = slot->IsMulti() ? NextOfMulti(*slot) : NextOfSingle(*slot)) {
                 return next;
             }
@@ -67,7 +75,7 @@ public:
     }
 
 private:
-    const std::vector<Slot*>& Slots() const {
+    SlotList Slots() const {
         return list == List::Listed ? node->GetListedSlots() : node->GetDependencySlots();
     }
 
@@ -91,14 +99,14 @@ private:
     }
 
     void Advance() {
-        ++slotIndex;
+        ++entryIndex;
         connectionIndex = 0;
     }
 
     Node* node;
     List list;
     Reading reading;
-    size_t slotIndex = 0;
+    size_t entryIndex = 0;  // among the entries of every role
     size_t connectionIndex = 0;
 };
 

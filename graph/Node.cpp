@@ -12,16 +12,9 @@ struct Node::EditorData {
     uint64_t tag = 0;
 };
 
-struct Node::SlotLists {
-    std::vector<Slot*> listed;
-    std::vector<Slot*> named;  // keyed by the identity of each slot's shared name string
-    Slot* first = nullptr;     // every slot the node owns, registered or not, newest first
-};
-
 namespace {
 
 const std::string kNoName;
-const std::vector<Slot*> kNoSlots;
 
 constexpr uint8_t Bits(Hearing hearing) {
     return static_cast<uint8_t>(hearing);
@@ -102,13 +95,6 @@ Node::EditorData& Node::Editor() {
     return *editor;
 }
 
-Node::SlotLists& Node::Lists() {
-    if (!slotLists) {
-        slotLists = std::make_unique<SlotLists>();
-    }
-    return *slotLists;
-}
-
 void Node::SetName(const std::string& text) {
     Editor().name = text;
     PostMessage(MessageType::NameChanged, nullptr, nullptr);
@@ -137,58 +123,40 @@ uint64_t Node::GetTag() const {
 }
 
 void Node::AddSlot(Slot* slot, SlotFlags flags) {
-    SlotLists& lists = Lists();
-    if (HasFlags(flags, SlotFlags::Dependency)) {
-        dependencySlots.push_back(slot);
-    }
-    if (HasFlags(flags, SlotFlags::Listed)) {
-        lists.listed.push_back(slot);
-    }
-    if (HasFlags(flags, SlotFlags::Named)) {
-        const std::string* key = slot->GetNameObject().get();
-        auto entry = std::find_if(lists.named.begin(), lists.named.end(), [key](const Slot* named) {
-            return named->GetNameObject().get() == key;
-        });
-        if (entry != lists.named.end()) {
-            *entry = slot;
-        } else {
-            lists.named.push_back(slot);
-        }
+    static_assert(alignof(Slot) > SlotList::kRoleBits,
+                  "the roles live in a slot address's low bits");
+    const uintptr_t roles = SlotList::RoleBits(flags);
+    if (roles != 0) {
+        slotEntries.push_back(reinterpret_cast<uintptr_t>(slot) | roles);
     }
 }
 
 void Node::ClearSlotLists() {
-    dependencySlots.clear();
-    if (slotLists) {
-        slotLists->named.clear();
-        slotLists->listed.clear();
-    }
+    slotEntries.clear();
 }
 
 Slot* Node::FindSlot(std::string_view text) const {
-    if (!slotLists) {
-        return nullptr;
-    }
-    for (Slot* slot : slotLists->named) {
-        if (slot->GetName() == text) {
-            return slot;
+    const SlotList named(slotEntries, SlotFlags::Named);
+    const std::string* key = nullptr;
+    Slot* found = nullptr;
+    for (Slot* slot : named) {
+        if (key == nullptr && slot->GetName() == text) {
+            key = slot->GetNameObject().get();
+        }
+        if (key != nullptr && slot->GetNameObject().get() == key) {
+            found = slot;
         }
     }
-    return nullptr;
-}
-
-const std::vector<Slot*>& Node::GetListedSlots() const {
-    return slotLists ? slotLists->listed : kNoSlots;
+    return found;
 }
 
 void Node::LinkSlot(Slot* slot) {
-    SlotLists& lists = Lists();
-    slot->nextOfOwner = lists.first;
-    lists.first = slot;
+    slot->nextOfOwner = firstSlot;
+    firstSlot = slot;
 }
 
 void Node::UnlinkSlot(Slot* slot) {
-    Slot** link = &slotLists->first;
+    Slot** link = &firstSlot;
     while (*link != slot) {
         link = &(*link)->nextOfOwner;
     }
@@ -196,10 +164,7 @@ void Node::UnlinkSlot(Slot* slot) {
 }
 
 void Node::AppendHeld(std::vector<Node*>& out) const {
-    if (!slotLists) {
-        return;
-    }
-    for (const Slot* slot = slotLists->first; slot; slot = slot->nextOfOwner) {
+    for (const Slot* slot = firstSlot; slot; slot = slot->nextOfOwner) {
         if (slot->GetHeld()) {
             out.push_back(slot->GetHeld().get());
         }
@@ -368,7 +333,7 @@ void Node::Tell(MessageType type, bool againOnly) {
 }
 
 void Node::RecomputeReady() {
-    const std::vector<Slot*>& slots = GetDependencySlots();
+    const SlotList slots = GetDependencySlots();
     ready = std::none_of(slots.begin(), slots.end(), [](const Slot* slot) {
         if (slot->IsMulti()) {
             return false;

@@ -10,6 +10,7 @@
 
 #include "graph/NodeMessage.h"
 #include "graph/SlotFlags.h"
+#include "graph/SlotList.h"
 #include "graph/ValueType.h"
 
 class Slot;
@@ -45,9 +46,9 @@ constexpr Hearing operator|(Hearing a, Hearing b) {
 // construction order is the order of evaluation and traversal. `dependants` holds plain pointers
 // to the slots of other nodes that hold this one; those slots remove themselves when they let go.
 //
-// Kept small: a document may hold a node for every value slot's default. The name, position and
-// tag and the slot lists other than the dependency slots live in blocks of their own, made when
-// first needed.
+// Kept small: a document may hold a node for every value slot's default. The slot lists are one
+// vector of entries with their roles; the name, position and tag live in a block of their own,
+// made when first needed.
 class Node : public std::enable_shared_from_this<Node> {
 public:
     Node();
@@ -83,10 +84,11 @@ public:
     void AddSlot(Slot* slot, SlotFlags flags);
     // Forgets the registered slots without touching them; for nodes that rebuild their slot set.
     void ClearSlotLists();
-    // The first named slot whose name equals `text`, in registration order; null when none.
+    // The named slot called `text`: of the names with that text, the first registered; of the
+    // slots registered under that name object, the last (it replaced the others). Null when none.
     Slot* FindSlot(std::string_view text) const;
-    const std::vector<Slot*>& GetDependencySlots() const { return dependencySlots; }
-    const std::vector<Slot*>& GetListedSlots() const;
+    SlotList GetDependencySlots() const { return SlotList(slotEntries, SlotFlags::Dependency); }
+    SlotList GetListedSlots() const { return SlotList(slotEntries, SlotFlags::Listed); }
     const std::vector<Slot*>& GetDependants() const { return dependants; }
     // Appends every node a slot of this node holds as it is, each connection of a multi slot
     // once, whether the slot is registered in a list or not. A default node not made yet holds
@@ -130,9 +132,12 @@ private:
     friend class Slot;
     friend class Evaluation;
     struct EditorData;
-    struct SlotLists;
 
     bool evaluating : 1;  // inside Evaluate, between its first visit and its Operate
+    // Beside the flags, so that the small fields share one word.
+    mutable uint8_t hearing;
+    mutable uint8_t hearingDeclaredBy = 0;
+    uint8_t heardBelow = 0;  // grows only: what the owners of `dependants` reach, or reached
 
 protected:
     ValueType valueType = ValueType::None;
@@ -160,16 +165,11 @@ private:
     // Widens what this node knows is heard below it, and so what the nodes it holds know.
     static void HeardBelow(Node* node, uint8_t hearing);
     EditorData& Editor();
-    SlotLists& Lists();
 
-    mutable uint8_t hearing;
-    mutable uint8_t hearingDeclaredBy = 0;
-    uint8_t heardBelow = 0;  // grows only: what the owners of `dependants` reach, or reached
     std::vector<Slot*> dependants;
-    std::vector<Slot*>
-        dependencySlots;  // here, not with the other lists: every evaluation reads it
+    SlotList::Entries slotEntries;  // the registered slots with their roles (SlotList)
+    Slot* firstSlot = nullptr;      // every slot the node owns, registered or not, newest first
     std::unique_ptr<EditorData> editor;
-    std::unique_ptr<SlotLists> slotLists;
     // The queue generation in which message types were last passed on (above the low byte), and
     // those types (one bit each: 1 to 7 at their own bit, all others at bit 0).
     uint64_t passedOn = 0;

@@ -169,6 +169,10 @@ void Slot::PostToOwner(const NodePtr& sender) {
     owner->PostMessage(MessageType::SlotConnectionChanged, this, sender);
 }
 
+void Slot::TellOwner(MessageType type) {
+    owner->PostMessage(type, this, nullptr);
+}
+
 bool Slot::OwnerWouldHear(MessageType type) const {
     return !owner->weak_from_this().expired() && owner->ShouldTell(*owner, type, false);
 }

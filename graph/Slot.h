@@ -59,6 +59,9 @@ protected:
     void Hold(const NodePtr& node);
     void LeaveHeld();
     void PostToOwner(const NodePtr& sender);
+    // Posts `type` to the owner about this slot, with no sender: news a default node not made
+    // yet would have sent.
+    void TellOwner(MessageType type);
     // Whether the owner, once owned, would be sent `type` by a node this slot holds.
     bool OwnerWouldHear(MessageType type) const;
     // Value slots make and hold their default node here when it is first asked for; an empty

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "graph/MessageQueue.h"
@@ -12,12 +13,21 @@ struct ValueRange {
     float maximum = 1.0f;
 };
 
+// The ranges value slots declare, numbered. A node class declares a handful, which all its nodes
+// share, so a slot keeps a number in place of a range.
+namespace ValueRanges {
+// The number of `range`, numbering it when first met; 0 is the default range. Only the node
+// classes' own constants come here, far fewer than the numbers.
+uint16_t Number(const ValueRange& range);
+const ValueRange& At(uint16_t number);
+}  // namespace ValueRanges
+
 // A single slot that is never empty: it holds an accepted value node or its own default node.
 //
 // The default node is made only when something needs it as a node: a reader of the held node, a
-// caller of GetDefault, a change of the default value that the owner hears, or a post that the
-// owner receives. Until then the slot holds nothing and keeps the default value itself, and
-// neither messages nor results differ from those of a slot that made the node at once.
+// caller of GetDefault, or a post that the owner receives. Until then the slot holds nothing and
+// keeps the default value itself, and neither messages nor results differ from those of a slot that
+// made the node at once.
 template <ValueType N>
 class ValueSlot : public TypedSlot<ValueNode<N>> {
 public:
@@ -27,7 +37,8 @@ public:
     // dropped while the owner is still being constructed, so the node is made only for an owner
     // that already has an owner of its own.
     ValueSlot(Node* owner, SlotName name, SlotFlags flags, ValueRange range = {})
-        : TypedSlot<ValueNode<N>>(owner, std::move(name), flags | SlotFlags::Listed), range(range) {
+        : TypedSlot<ValueNode<N>>(owner, std::move(name), flags | SlotFlags::Listed),
+          range(ValueRanges::Number(range)) {
         if (!owner->weak_from_this().expired()) {
             MakeDefault();
             this->PostToOwner(defaultNode);
@@ -56,23 +67,25 @@ public:
         return defaultNode;
     }
 
-    // SetDefault(value), without making the default node when nothing would hear
-    // the change.
+    // Sets the default value. Without a default node the slot keeps the value itself and, when
+    // on its default, tells a hearing owner the news the node would have sent (with no sender).
     void SetDefault(const Type& value) {
-        if (!defaultNode && this->GetHeld() == nullptr &&
-            this->OwnerWouldHear(MessageType::ValueChanged)) {
-            MakeDefault();
-        }
         if (defaultNode) {
             defaultNode->SetValue(value);
-        } else if (ValueTraits<N>::Differ(defaultValue, value)) {
-            defaultValue = value;
-            MessageQueue::Get().OpenGeneration();  // news of its own, as SetValue would open
+            return;
+        }
+        if (!ValueTraits<N>::Differ(defaultValue, value)) {
+            return;
+        }
+        defaultValue = value;
+        MessageQueue::Get().OpenGeneration();  // news of its own, as SetValue would open
+        if (this->GetHeld() == nullptr && this->OwnerWouldHear(MessageType::ValueChanged)) {
+            this->TellOwner(MessageType::ValueChanged);
         }
     }
 
-    float GetMinimum() const { return range.minimum; }
-    float GetMaximum() const { return range.maximum; }
+    float GetMinimum() const { return ValueRanges::At(range).minimum; }
+    float GetMaximum() const { return ValueRanges::At(range).maximum; }
 
     bool Connect(const NodePtr& node) override {
         if (node && node == this->GetHeld()) {
@@ -144,9 +157,10 @@ private:
         }
     }
 
-    std::shared_ptr<StaticValueNode<N>> defaultNode;  // null until made
+    // The number and a small default first: they fit in the tail of the slot base.
+    uint16_t range;
     Type defaultValue{};  // the default while no default node exists; the node's value after
-    ValueRange range;
+    std::shared_ptr<StaticValueNode<N>> defaultNode;  // null until made
 };
 
 // A value slot of a type chosen at run time; null for a type outside 0 to 7.

@@ -48,11 +48,32 @@ SplineFloatComponent* FloatSplineNode::GetComponent(SplineComponentType componen
     if (index < 0 || index >= kSplineComponentCount) {
         return nullptr;
     }
-    return &components[static_cast<size_t>(index)];
+    if (index == 0) {
+        return &base;
+    }
+    std::unique_ptr<SplineFloatComponent>& curve = others[static_cast<size_t>(index - 1)];
+    if (!curve) {
+        curve = std::make_unique<SplineFloatComponent>();
+    }
+    return curve.get();
+}
+
+SplineFloatComponent* FloatSplineNode::FindCurve(SplineComponentType component) {
+    const auto index = static_cast<size_t>(component);
+    return index == 0 ? &base : others[index - 1].get();
+}
+
+float FloatSplineNode::CurveAt(SplineComponentType component, float x) {
+    SplineFloatComponent* curve = FindCurve(component);
+    return curve ? curve->ValueAt(x) : 0.0f;
 }
 
 SplinePoint* FloatSplineNode::FindPoint(SplineComponentType component, int32_t index) {
-    SplineFloatComponent* curve = GetComponent(component);
+    const auto number = static_cast<int32_t>(component);
+    if (number < 0 || number >= kSplineComponentCount) {
+        return nullptr;
+    }
+    SplineFloatComponent* curve = FindCurve(component);
     if (curve == nullptr || index < 0 || index >= curve->GetPointCount()) {
         return nullptr;
     }
@@ -71,10 +92,11 @@ int32_t FloatSplineNode::AddPoint(SplineComponentType component, float time, flo
 
 void FloatSplineNode::AddPoints(SplineComponentType component,
                                 const std::vector<SplinePoint>& added) {
-    SplineFloatComponent* curve = GetComponent(component);
-    if (curve == nullptr || added.empty()) {
+    const auto number = static_cast<int32_t>(component);
+    if (added.empty() || number < 0 || number >= kSplineComponentCount) {
         return;
     }
+    SplineFloatComponent* curve = GetComponent(component);
     curve->AddPoints(added);
     MarkChanged();  // once is all: only the first change finds the node up to date
 }
@@ -82,7 +104,7 @@ void FloatSplineNode::AddPoints(SplineComponentType component,
 void FloatSplineNode::SetAutotangent(SplineComponentType component, int32_t index, bool flag) {
     if (SplinePoint* point = FindPoint(component, index)) {
         point->autotangent = flag;
-        GetComponent(component)->RecomputeTangent(index);
+        FindCurve(component)->RecomputeTangent(index);
         MarkChanged();
     }
 }
@@ -90,7 +112,7 @@ void FloatSplineNode::SetAutotangent(SplineComponentType component, int32_t inde
 void FloatSplineNode::SetBreakpoint(SplineComponentType component, int32_t index, bool flag) {
     if (SplinePoint* point = FindPoint(component, index)) {
         point->breakpoint = flag;
-        GetComponent(component)->RecomputeTangent(index);
+        FindCurve(component)->RecomputeTangent(index);
         MarkChanged();
     }
 }
@@ -107,7 +129,7 @@ float FloatSplineNode::Noise(float x) {
         return 0.0f;
     }
     const float a = x * *noiseVelocity.Get();
-    const float amplitude = Curve(SplineComponentType::Noise).ValueAt(x);
+    const float amplitude = CurveAt(SplineComponentType::Noise, x);
     return amplitude * 0.33f *
            (std::sin(0.67f * a) + std::cos(2.43f * a) + std::cos(3.81f * a + 0.5f));
 }
@@ -116,7 +138,7 @@ float FloatSplineNode::BeatSpike(float x) {
     if (*beatSpikeEnabled.Get() < 0.5f) {
         return 0.0f;
     }
-    const float period = Curve(SplineComponentType::BeatSpikeFrequency).ValueAt(x);
+    const float period = CurveAt(SplineComponentType::BeatSpikeFrequency, x);
     const float length = *beatSpikeLength.Get();
     if (period < kEpsilon || length < kEpsilon) {
         return 0.0f;
@@ -127,7 +149,7 @@ float FloatSplineNode::BeatSpike(float x) {
     }
     const float easing = *beatSpikeEasing.Get();
     return std::pow(1.0f - phase / length, easing) *
-           Curve(SplineComponentType::BeatSpikeIntensity).ValueAt(x);
+           CurveAt(SplineComponentType::BeatSpikeIntensity, x);
 }
 
 float FloatSplineNode::Quantized(float x) {
@@ -135,14 +157,14 @@ float FloatSplineNode::Quantized(float x) {
     if (step < kEpsilon) {
         return 0.0f;
     }
-    return Curve(SplineComponentType::BeatQuantizer).ValueAt(std::floor(x / step) * step);
+    return CurveAt(SplineComponentType::BeatQuantizer, std::floor(x / step) * step);
 }
 
 float FloatSplineNode::ValueAt(float x) {
     const float noise = Noise(x);
     const float spike = BeatSpike(x);
     const float quantized = Quantized(x);
-    return Curve(SplineComponentType::Base).ValueAt(x) + noise + spike + quantized;
+    return CurveAt(SplineComponentType::Base, x) + noise + spike + quantized;
 }
 
 void FloatSplineNode::CloneFrom(const NodePtr& original) {
@@ -150,7 +172,11 @@ void FloatSplineNode::CloneFrom(const NodePtr& original) {
     if (spline == nullptr || spline == this) {
         return;
     }
-    components = spline->components;
+    base = spline->base;
+    for (size_t i = 0; i < others.size(); ++i) {
+        const std::unique_ptr<SplineFloatComponent>& curve = spline->others[i];
+        others[i] = curve ? std::make_unique<SplineFloatComponent>(*curve) : nullptr;
+    }
     time.Connect(spline->time.GetDirectNode());
     MarkChanged();
 }

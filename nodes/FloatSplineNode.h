@@ -50,7 +50,7 @@ public:
     void Operate() override;
     void OnMessage(const NodeMessage& message) override;
 
-    // Null for a component outside 0 to 4.
+    // Null for a component outside 0 to 4; makes the curve when it was never made.
     SplineFloatComponent* GetComponent(SplineComponentType component);
     const std::shared_ptr<SceneTimeNode>& GetSceneTime() const { return sceneTime; }
 
@@ -66,10 +66,10 @@ private:
     // Clears `clean` and tells the dependants, unless the node is already out of date.
     void MarkChanged();
     SplinePoint* FindPoint(SplineComponentType component, int32_t index);
-    // `component` must be one of the five.
-    SplineFloatComponent& Curve(SplineComponentType component) {
-        return components[static_cast<size_t>(component)];
-    }
+    // The curve of `component` (one of the five) for reading; null when it was never made.
+    SplineFloatComponent* FindCurve(SplineComponentType component);
+    // The value of `component`'s curve at x: 0 for a curve never made, as for one without points.
+    float CurveAt(SplineComponentType component, float x);
     float Noise(float x);
     float BeatSpike(float x);
     float Quantized(float x);
@@ -82,6 +82,8 @@ private:
     ValueSlot<ValueType::Float> quantizerFreq;
     std::shared_ptr<SceneTimeNode> sceneTime;
     ValueSlot<ValueType::Float> time;
-    std::array<SplineFloatComponent, kSplineComponentCount> components;
+    // Most splines animate only the base: the other curves are made when first written.
+    SplineFloatComponent base;
+    std::array<std::unique_ptr<SplineFloatComponent>, kSplineComponentCount - 1> others;
     float output = 0.0f;
 };

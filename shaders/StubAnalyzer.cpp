@@ -92,7 +92,7 @@ void StubAnalyzer::AnalyzeParam(const StubLine& line) {
         return;
     }
     const ValueType type = TokenToType(line.tokens[2]);
-    params.push_back(StubParam{type, std::make_shared<const std::string>(line.tokens[3].value)});
+    params.push_back(StubParam{type, MakeSlotName(line.tokens[3].value)});
 }
 
 void StubAnalyzer::AnalyzeVariable(const StubLine& line, std::vector<StubVariable>& list) {

@@ -273,7 +273,7 @@ TEST(DocumentRelease, TheStubLibraryStaysWhole) {
     library.AddStub("uber", ":name \"uber\"\n:param float gain 1\nSHADER {\n}\n");
     const std::shared_ptr<StubNode> uber = library.FindStub("uber");
     ASSERT_NE(uber, nullptr);
-    const std::vector<Slot*> uberSlots = uber->GetDependencySlots();
+    const std::vector<Slot*> uberSlots = uber->GetDependencySlots().ToVector();
     const std::string uberSource = *uber->GetSourceSlot().Get();
 
     //   graph 2 lists graph 3, which lists graph 2 and the pass
@@ -297,7 +297,7 @@ TEST(DocumentRelease, TheStubLibraryStaysWhole) {
     }
     EXPECT_TRUE(pass.expired());
     EXPECT_TRUE(uber->GetDependants().empty());
-    EXPECT_EQ(uber->GetDependencySlots(), uberSlots);
+    EXPECT_EQ(uber->GetDependencySlots().ToVector(), uberSlots);
     EXPECT_EQ(*uber->GetSourceSlot().Get(), uberSource);
 }
 

@@ -39,7 +39,7 @@ TEST(Ghost, UnconnectedGhostResolvesToNothing) {
     EXPECT_TRUE(ghost->IsGhost());
     EXPECT_EQ(ghost->Resolve(), nullptr);
     EXPECT_EQ(ghost->FindSlot("Original"), &ghost->Original());
-    EXPECT_EQ(ghost->GetListedSlots(), (std::vector<Slot*>{&ghost->Original()}));
+    EXPECT_EQ(ghost->GetListedSlots().ToVector(), (std::vector<Slot*>{&ghost->Original()}));
     EXPECT_TRUE(ghost->GetDependencySlots().empty());
     EXPECT_EQ(GetRegistry().FindByType(*ghost), nullptr);
 }
@@ -92,7 +92,7 @@ TEST_F(ChainFixture, CopiesThePathToTheExposedSlotAndSharesTheRest) {
     // The ghost shows the copy's exposed slot, which starts at its own default.
     Slot* exposed = ghost->FindSlot("A");
     ASSERT_EQ(exposed, &copyOfA->A());
-    EXPECT_EQ(ghost->GetDependencySlots(), (std::vector<Slot*>{exposed}));
+    EXPECT_EQ(ghost->GetDependencySlots().ToVector(), (std::vector<Slot*>{exposed}));
     EXPECT_TRUE(copyOfA->A().IsDefault());
     EXPECT_EQ(*copyOfA->A().Get(), 1.0f);
 

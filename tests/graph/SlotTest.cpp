@@ -211,6 +211,29 @@ TEST(Slot, DestroyingAnOwnerReleasesWhatOnlyItHeldWithoutMessages) {
     EXPECT_TRUE(heldAlive.expired());
 }
 
+TEST(SlotName, IsOneObjectSharedUntilItsLastHolderLetsGo) {
+    static_assert(sizeof(SlotName) == sizeof(void*));
+    SlotName gain = MakeSlotName("Gain");
+    SlotName copy = gain;
+    const SlotName twin = MakeSlotName("Gain");
+    EXPECT_EQ(copy, gain);
+    EXPECT_EQ(copy.get(), gain.get());
+    EXPECT_NE(twin, gain);  // the same text is not the same name
+    EXPECT_EQ(*twin, *gain);
+    {
+        const SlotName moved = std::move(copy);
+        EXPECT_FALSE(copy);  // NOLINT(bugprone-use-after-move): moved-from names are empty
+        EXPECT_EQ(moved, gain);
+    }
+    EXPECT_EQ(*gain, "Gain");  // still held by `gain`
+    gain = twin;               // lets go of the first object, the last holder
+    const SlotName& same = gain;
+    gain = same;  // assigning a name to itself keeps it
+    EXPECT_EQ(gain, twin);
+    EXPECT_EQ(gain->size(), 4u);
+    EXPECT_EQ(SlotName().get(), nullptr);
+}
+
 TEST(Node, FindsNamedSlotsInRegistrationOrderAndReplacesBySharedName) {
     auto node = std::make_shared<ProbeNode>();
     const SlotName shared = MakeSlotName("shared");
@@ -221,12 +244,64 @@ TEST(Node, FindsNamedSlotsInRegistrationOrderAndReplacesBySharedName) {
     Slot replacement(node.get(), shared, SlotFlags::Named);
     EXPECT_EQ(node->FindSlot("shared"), &replacement);  // same name object: replaced
     EXPECT_EQ(node->FindSlot("missing"), nullptr);
+    Slot again(node.get(), MakeSlotName("color"), SlotFlags::Named);
+    Slot thirdName(node.get(), third.GetNameObject(), SlotFlags::Named);
+    EXPECT_EQ(node->FindSlot("color"),
+              &second);  // neither a later name nor the third's replaced it
+    Slot secondName(node.get(), second.GetNameObject(), SlotFlags::Named);
+    EXPECT_EQ(node->FindSlot("color"), &secondName);
     Slot unnamed(node.get(), MakeSlotName("hidden"), SlotFlags::Dependency | SlotFlags::Listed);
     EXPECT_EQ(node->FindSlot("hidden"), nullptr);
-    EXPECT_EQ(node->GetDependencySlots(), std::vector<Slot*>{&unnamed});
+    EXPECT_EQ(node->GetDependencySlots().ToVector(), std::vector<Slot*>{&unnamed});
     node->ClearSlotLists();
     EXPECT_EQ(node->FindSlot("color"), nullptr);
     EXPECT_TRUE(node->GetListedSlots().empty());
+}
+
+TEST(Node, EachSlotListShowsItsRoleInRegistrationOrder) {
+    auto node = std::make_shared<ProbeNode>();
+    Slot input(node.get(), MakeSlotName("input"), kInputSlot);
+    Slot hidden(node.get(), MakeSlotName("hidden"), SlotFlags::None);  // owned, in no list
+    Slot listed(node.get(), MakeSlotName("listed"), SlotFlags::Listed);
+    Slot dependency(node.get(), MakeSlotName("dependency"), SlotFlags::Dependency);
+    Slot named(node.get(), MakeSlotName("named"), SlotFlags::Named | SlotFlags::Multi);
+    const struct {
+        SlotList list;
+        std::vector<Slot*> expected;
+    } cases[] = {
+        {node->GetDependencySlots(), {&input, &dependency}},
+        {node->GetListedSlots(), {&input, &listed}},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(test.list.ToVector(), test.expected);
+        ASSERT_EQ(test.list.size(), test.expected.size());
+        for (size_t i = 0; i < test.expected.size(); ++i) {
+            EXPECT_EQ(test.list[i], test.expected[i]) << i;
+        }
+    }
+    EXPECT_EQ(node->FindSlot("named"), &named);
+    EXPECT_EQ(node->FindSlot("hidden"), nullptr);
+
+    // A walk keeps its place while slots are registered and the lists cleared under it.
+    const SlotList dependencies = node->GetDependencySlots();
+    std::vector<Slot*> walked;
+    for (Slot* slot : dependencies) {
+        walked.push_back(slot);
+        if (walked.size() == 1) {
+            for (int i = 0; i < 64; ++i) {  // enough to move the entries
+                node->Node::AddSlot(&listed, SlotFlags::Listed);
+            }
+            node->Node::AddSlot(&hidden, SlotFlags::Dependency);
+        }
+    }
+    EXPECT_EQ(walked, (std::vector<Slot*>{&input, &dependency, &hidden}));
+    walked.clear();
+    for (Slot* slot : dependencies) {
+        walked.push_back(slot);
+        node->ClearSlotLists();
+    }
+    EXPECT_EQ(walked, std::vector<Slot*>{&input});
+    EXPECT_TRUE(dependencies.empty());
 }
 
 TEST(Node, NameAndTagPostNameChangedPositionIsFloored) {

@@ -167,8 +167,13 @@ std::pair<Seen, Seen> RunTwin(
     const ProbeNode* probes[2] = {owner.get(), below.get()};
     for (int i = 0; i < 2; ++i) {
         for (const ProbeNode::Received& message : probes[i]->received) {
-            const std::string sender = message.sender == nullptr       ? "null"
-                                       : message.sender == defaultNode ? "default"
+            // A slot without its default node tells of a new default value itself.
+            const bool fromDefault =
+                message.sender == defaultNode ||
+                (message.sender == nullptr && message.type == MessageType::ValueChanged &&
+                 message.slot == &owner->input);
+            const std::string sender = fromDefault                     ? "default"
+                                       : message.sender == nullptr     ? "null"
                                        : message.sender == owner.get() ? "owner"
                                                                        : "other";
             seen[i].messages.emplace_back(message.type, sender);
@@ -248,6 +253,42 @@ TEST(ValueSlot, DefaultIsNoNodeUntilAskedFor) {
     EXPECT_EQ(*owner->input.GetDefault()->GetValue(), 2.5f);
     ASSERT_EQ(direct->GetDependants().size(), 1u);
     EXPECT_EQ(direct->GetDependants()[0], &owner->input);
+}
+
+TEST(ValueSlot, NewDefaultReachesAHearingOwnerWithoutANode) {
+    auto owner = std::make_shared<MemberSlotNode>(false);
+    auto below = ProbeNode::Make("below");
+    below->AddSlot("in").Connect(owner);
+    owner->received.clear();
+    owner->input.SetDefault(2.5f);
+    EXPECT_EQ(owner->input.GetHeld(), nullptr);  // told without making the node
+    ASSERT_EQ(owner->CountReceived(MessageType::ValueChanged), 1u);
+    EXPECT_EQ(owner->received[0].slot, &owner->input);
+    owner->input.SetDefault(2.5f);  // no change, no news
+    EXPECT_EQ(owner->CountReceived(MessageType::ValueChanged), 1u);
+
+    auto other = MakeValue<ValueType::Float>(4.0f);
+    owner->input.Connect(other);
+    owner->received.clear();
+    owner->input.SetDefault(3.0f);  // not on its default: nothing to tell
+    EXPECT_EQ(owner->CountReceived(MessageType::ValueChanged), 0u);
+    owner->input.Connect(nullptr);
+    EXPECT_EQ(*owner->input.Get(), 3.0f);
+}
+
+TEST(ValueSlot, KeepsItsRangeAsTheNumberOfASharedEntry) {
+    auto owner = ProbeNode::Make("owner");
+    const ValueRange wide{-2.5f, 300.0f};
+    ValueSlot<ValueType::Float> first(owner.get(), MakeSlotName("first"), kInputSlot, wide);
+    ValueSlot<ValueType::Vec4> second(owner.get(), MakeSlotName("second"), kInputSlot, wide);
+    ValueSlot<ValueType::Float> plain(owner.get(), MakeSlotName("plain"), kInputSlot);
+    EXPECT_EQ(first.GetMinimum(), -2.5f);
+    EXPECT_EQ(second.GetMaximum(), 300.0f);
+    EXPECT_EQ(plain.GetMinimum(), 0.0f);
+    EXPECT_EQ(plain.GetMaximum(), 1.0f);
+    EXPECT_EQ(ValueRanges::Number(wide), ValueRanges::Number(ValueRange{-2.5f, 300.0f}));
+    EXPECT_NE(ValueRanges::Number(wide), ValueRanges::Number(ValueRange{-2.5f, 301.0f}));
+    EXPECT_EQ(ValueRanges::Number(ValueRange{}), 0);
 }
 
 TEST(ValueSlot, AcceptsExactlyItsOwnType) {

@@ -65,7 +65,7 @@ TEST(CameraNode, IsRegisteredWithItsSlotsInOrder) {
     ASSERT_NE(camera, nullptr);
     const char* const names[] = {"Field of view", "Far Z", "Near Z",    "Distance",  "Target",
                                  "Orientation",   "Shake", "ShakeTime", "ShakeSpeed"};
-    const std::vector<Slot*>& slots = camera->GetDependencySlots();
+    const std::vector<Slot*> slots = camera->GetDependencySlots().ToVector();
     ASSERT_EQ(slots.size(), std::size(names));
     for (size_t i = 0; i < slots.size(); ++i) {
         EXPECT_EQ(slots[i]->GetName(), names[i]);

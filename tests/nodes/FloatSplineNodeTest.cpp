@@ -132,7 +132,7 @@ TEST(FloatSpline, SlotsAndDefaults) {
     const char* names[] = {"Noise enabled",     "Noise velocity",    "Beat spike enabled",
                            "Beat spike length", "Beat spike easing", "Quantizer freq"};
     const float defaults[] = {0.0f, 20.0f, 0.0f, 0.5f, 1.0f, 0.0f};
-    const std::vector<Slot*>& dependencies = spline->GetDependencySlots();
+    const std::vector<Slot*> dependencies = spline->GetDependencySlots().ToVector();
     ASSERT_EQ(dependencies.size(), 6u);
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(dependencies[i], spline->FindSlot(names[i])) << names[i];
@@ -142,7 +142,7 @@ TEST(FloatSpline, SlotsAndDefaults) {
     }
     EXPECT_EQ(spline->NoiseVelocity().GetMaximum(), 30.0f);
     // "Time" is listed after the six, holds the private scene time, and is not named.
-    const std::vector<Slot*>& listed = spline->GetListedSlots();
+    const std::vector<Slot*> listed = spline->GetListedSlots().ToVector();
     ASSERT_EQ(listed.size(), 7u);
     EXPECT_EQ(listed[6], &spline->Time());
     EXPECT_EQ(spline->Time().GetDirectNode(), spline->GetSceneTime());
@@ -313,6 +313,22 @@ TEST(FloatSpline, OutOfRangeArgumentsDoNothing) {
     spline->SetBreakpoint(static_cast<Type>(9), 0, true);
     EXPECT_FALSE(spline->GetComponent(Type::Base)->GetPoint(0).linear);
     EXPECT_EQ(spline->GetComponent(static_cast<Type>(5)), nullptr);
+}
+
+TEST(FloatSpline, CloneCopiesEveryCurveAndSharesNone) {
+    auto original = MakeSpline();
+    AddPoint(*original, Type::Base, 0.0f, 1.0f);
+    AddPoint(*original, Type::Noise, 0.0f, 2.0f);
+    auto copy = MakeSpline();
+    AddPoint(*copy, Type::BeatQuantizer, 0.0f, 5.0f);  // replaced: the original has no such curve
+    copy->CloneFrom(original);
+    AddPoint(*original, Type::Noise, 1.0f, 3.0f);
+    AddPoint(*original, Type::Base, 1.0f, 4.0f);
+    EXPECT_EQ(copy->GetComponent(Type::Base)->GetPointCount(), 1);
+    EXPECT_EQ(copy->GetComponent(Type::Noise)->GetPointCount(), 1);
+    EXPECT_EQ(copy->GetComponent(Type::BeatQuantizer)->GetPointCount(), 0);
+    copy->QuantizerFreq().GetDefault()->SetValue(0.5f);
+    EXPECT_EQ(copy->ValueAt(2.0f), 1.0f);  // the base alone
 }
 
 TEST(FloatSpline, DestroyedSplineReleasesItsSceneTimeFromEveryListingSlot) {

@@ -25,7 +25,7 @@ TEST(OperatorNodes, FreshNodesOutputTheirDefaults) {
 
 TEST(OperatorNodes, SlotsAreNamedInConstructionOrder) {
     auto madd = Create<MaddNode>("MAdd");
-    const std::vector<Slot*>& slots = madd->GetDependencySlots();
+    const std::vector<Slot*> slots = madd->GetDependencySlots().ToVector();
     ASSERT_EQ(slots.size(), 3u);
     EXPECT_EQ(slots[0], madd->FindSlot("A"));
     EXPECT_EQ(slots[1], madd->FindSlot("B"));

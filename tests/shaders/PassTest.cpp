@@ -251,7 +251,7 @@ TEST_F(PassTest, ABuildListsHiddenSlotsForTheValueNodesRead) {
     EXPECT_EQ(log.CountContaining(LogLevel::Info, kPipeline), 1u) << log.Dump();
     ASSERT_NE(pass->GetShaderSource(), nullptr);
 
-    const std::vector<Slot*>& listed = pass->GetListedSlots();
+    const std::vector<Slot*> listed = pass->GetListedSlots().ToVector();
     ASSERT_EQ(listed.size(), 6u);
     EXPECT_EQ(listed[0], &pass->GetVertexShaderSlot());
     EXPECT_EQ(listed[1], &pass->GetFragmentShaderSlot());

@@ -228,7 +228,7 @@ TEST(Tracks, ClipSlotsAreNamedInOrder) {
                                  "Target square buffer",
                                  "After postprocess"};
     auto clip = Create<ClipNode>("Clip");
-    const std::vector<Slot*>& slots = clip->GetDependencySlots();
+    const std::vector<Slot*> slots = clip->GetDependencySlots().ToVector();
     ASSERT_EQ(slots.size(), std::size(names));
     for (size_t i = 0; i < slots.size(); ++i) {
         EXPECT_EQ(slots[i], clip->FindSlot(names[i])) << names[i];
