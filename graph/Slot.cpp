@@ -1,6 +1,7 @@
 #include "graph/Slot.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "player/Logger.h"
@@ -29,34 +30,40 @@ void Release(NodePtr node) {
 }  // namespace
 
 const std::vector<NodePtr> Slot::kNone;
+const NodePtr Slot::kNoNode;
 
 Slot::Slot(Node* owner, SlotName name, SlotFlags flags)
-    : owner(owner),
-      connections(HasFlags(flags, SlotFlags::Multi) ? std::make_unique<std::vector<NodePtr>>()
-                                                    : nullptr),
-      name(std::move(name)),
-      multi(HasFlags(flags, SlotFlags::Multi)) {
+    : owner(owner), name(std::move(name)), multi(HasFlags(flags, SlotFlags::Multi)) {
+    if (multi) {
+        held.list = new std::vector<NodePtr>();
+    } else {
+        new (&held.node) NodePtr();
+    }
     owner->LinkSlot(this);
     owner->AddSlot(this, flags);
 }
 
 Slot::~Slot() {
-    LeaveHeld();
-    if (connections) {
-        for (NodePtr& node : *connections) {
+    if (multi) {
+        for (NodePtr& node : *held.list) {
             Leave(node.get());
             Release(std::move(node));
         }
+        delete held.list;
+    } else {
+        LeaveHeld();
+        held.node.~NodePtr();
     }
     owner->UnlinkSlot(this);
 }
 
 bool Slot::Holds(const Node& node) const {
     const std::vector<Slot*>& holders = node.GetDependants();
-    if (holders.size() < connections->size()) {
+    const std::vector<NodePtr>& connections = *held.list;
+    if (holders.size() < connections.size()) {
         return std::find(holders.begin(), holders.end(), this) != holders.end();
     }
-    return std::any_of(connections->begin(), connections->end(),
+    return std::any_of(connections.begin(), connections.end(),
                        [&node](const NodePtr& held) { return held.get() == &node; });
 }
 
@@ -68,12 +75,12 @@ bool Slot::Connect(const NodePtr& node) {
         if (!node || Holds(*node)) {
             return false;
         }
-        connections->push_back(node);
+        held.list->push_back(node);
         node->AddDependant(this);
         PostToOwner(node);
         return true;
     }
-    if (node == connection) {
+    if (node == held.node) {
         return true;
     }
     LeaveHeld();
@@ -87,13 +94,14 @@ void Slot::Disconnect(const NodePtr& node) {
         DisconnectAll(true);
         return;
     }
-    auto entry = std::find(connections->begin(), connections->end(), node);
-    if (entry == connections->end()) {
+    std::vector<NodePtr>& connections = *held.list;
+    auto entry = std::find(connections.begin(), connections.end(), node);
+    if (entry == connections.end()) {
         Log(LogLevel::Error, u"[Slot::Disconnect():127]: ", "Node was not found.");
         return;
     }
     NodePtr released = std::move(*entry);
-    connections->erase(entry);
+    connections.erase(entry);
     Leave(released.get());
     Release(std::move(released));
     PostToOwner(node);
@@ -101,8 +109,8 @@ void Slot::Disconnect(const NodePtr& node) {
 
 void Slot::DisconnectAll(bool notify) {
     if (multi) {
-        std::vector<NodePtr> released = std::move(*connections);
-        connections->clear();
+        std::vector<NodePtr> released = std::move(*held.list);
+        held.list->clear();
         for (NodePtr& node : released) {
             Leave(node.get());
             Release(std::move(node));
@@ -117,16 +125,17 @@ void Slot::DisconnectAll(bool notify) {
 
 void Slot::LetGoOf(const Node* node) {
     if (!multi) {
-        if (node != nullptr && connection.get() == node) {
+        if (node != nullptr && held.node.get() == node) {
             DisconnectAll(false);
         }
         return;
     }
-    auto entry = std::find_if(connections->begin(), connections->end(),
-                              [node](const NodePtr& held) { return held.get() == node; });
-    if (entry != connections->end()) {
+    std::vector<NodePtr>& connections = *held.list;
+    auto entry = std::find_if(connections.begin(), connections.end(),
+                              [node](const NodePtr& other) { return other.get() == node; });
+    if (entry != connections.end()) {
         NodePtr released = std::move(*entry);
-        connections->erase(entry);
+        connections.erase(entry);
         Leave(released.get());
         Release(std::move(released));
     }
@@ -151,17 +160,17 @@ void Slot::SetGhost(bool flag) {
 }
 
 void Slot::Hold(const NodePtr& node) {
-    connection = node;
+    held.node = node;
     if (node) {
         node->AddDependant(this);
     }
 }
 
 void Slot::LeaveHeld() {
-    if (connection) {
-        Leave(connection.get());
-        Release(std::move(connection));
-        connection = nullptr;
+    if (held.node) {
+        Leave(held.node.get());
+        Release(std::move(held.node));
+        held.node = nullptr;
     }
 }
 

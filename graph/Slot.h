@@ -7,8 +7,8 @@
 #include "graph/Node.h"
 #include "graph/SlotName.h"
 
-// A connection point of a node, holding shared references to other nodes: one (`connection`)
-// or, for a multi slot, an ordered list without duplicates (`connections`). A slot is a member
+// A connection point of a node, holding shared references to other nodes: one or, for a multi
+// slot, an ordered list without duplicates. A slot is a member
 // of its owner (or an object its owner keeps) and points back to it by plain pointer. Whatever
 // changes the held nodes posts SlotConnectionChanged to the owner.
 class Slot {
@@ -37,13 +37,18 @@ public:
     // The held node resolved (a ghost gives the node behind it); null when empty or multi.
     NodePtr GetNode() const;
     // The held node as it is. A value slot on its default makes the default node first.
-    const NodePtr& GetDirectNode() const { return connection ? connection : MakeHeldDefault(); }
+    const NodePtr& GetDirectNode() const {
+        if (multi) {
+            return kNoNode;
+        }
+        return held.node ? held.node : MakeHeldDefault();
+    }
     // The held node as it is, without making a default node: null for a value slot whose
     // default node does not exist yet. For walks that have nothing to do with defaults.
-    const NodePtr& GetHeld() const { return connection; }
+    const NodePtr& GetHeld() const { return multi ? kNoNode : held.node; }
     // The connections of a multi slot; empty for a single slot.
-    const std::vector<NodePtr>& GetNodes() const { return connections ? *connections : kNone; }
-    size_t GetCount() const { return connections ? connections->size() : 0; }
+    const std::vector<NodePtr>& GetNodes() const { return multi ? *held.list : kNone; }
+    size_t GetCount() const { return multi ? held.list->size() : 0; }
 
     bool GetGhost() const { return ghost; }
     // Posts SlotGhostChanged to the owner, even when the flag did not change.
@@ -66,12 +71,13 @@ protected:
     bool OwnerWouldHear(MessageType type) const;
     // Value slots make and hold their default node here when it is first asked for; an empty
     // plain slot holds nothing.
-    virtual const NodePtr& MakeHeldDefault() const { return connection; }
+    virtual const NodePtr& MakeHeldDefault() const { return held.node; }
 
 private:
     friend class Node;
 
     static const std::vector<NodePtr> kNone;
+    static const NodePtr kNoNode;
 
     void Leave(Node* node) { node->RemoveDependant(this); }
     // Whether a multi slot holds `node`: walks whichever is shorter, its connections or the
@@ -79,8 +85,15 @@ private:
     bool Holds(const Node& node) const;
 
     Node* owner;
-    NodePtr connection;
-    std::unique_ptr<std::vector<NodePtr>> connections;  // made for a multi slot only
+    // A single slot's node or a multi slot's list, which `multi` tells apart: one pair of words
+    // for either, as every node has several slots.
+    union Held {
+        Held() {}   // the Slot constructor makes the member its kind uses
+        ~Held() {}  // and the Slot destructor destroys it
+        NodePtr node;
+        std::vector<NodePtr>* list;  // owned
+    };
+    Held held;
     SlotName name;
     Slot* nextOfOwner = nullptr;  // the owner's next slot, registered or not
     bool multi;
