@@ -242,7 +242,7 @@ public:
         frames.push_back(Frame{Discover(start)});
         while (!frames.empty()) {
             const size_t vertex = frames.back().vertex;
-            const std::vector<Slot*>& holders = vertices[vertex].node->GetDependants();
+            const CompactList<Slot*>& holders = vertices[vertex].node->GetDependants();
             if (frames.back().nextHolder < holders.size()) {
                 Node* holder = holders[frames.back().nextHolder++]->GetOwner();
                 const size_t known = IdOf(holder);
@@ -336,7 +336,7 @@ private:
             return true;
         }
         const Node* node = vertices[*inside.begin()].node.get();
-        const std::vector<Slot*>& holders = node->GetDependants();
+        const CompactList<Slot*>& holders = node->GetDependants();
         return std::any_of(holders.begin(), holders.end(),
                            [node](const Slot* slot) { return slot->GetOwner() == node; });
     }
@@ -346,7 +346,8 @@ private:
     void Cut(size_t component) {
         for (size_t vertex : Members(component)) {
             Node& node = *vertices[vertex].node;
-            const std::vector<Slot*> holders = node.GetDependants();
+            const std::vector<Slot*> holders(node.GetDependants().begin(),
+                                             node.GetDependants().end());
             for (Slot* slot : holders) {
                 if (ComponentOf(slot->GetOwner()) == component) {
                     slot->LetGoOf(&node);

@@ -181,10 +181,12 @@ void Node::AddDependant(Slot* slot) {
 
 void Node::RemoveDependant(Slot* slot) {
     // A slot holds a node at most once. Slots tend to go in the reverse order of their coming.
-    auto entry = std::find(dependants.rbegin(), dependants.rend(), slot);
-    if (entry != dependants.rend()) {
-        dependants.erase(std::next(entry).base());
-        ++dependantsRemoved;
+    for (size_t index = dependants.size(); index-- > 0;) {
+        if (dependants[index] == slot) {
+            dependants.erase(dependants.begin() + index);
+            ++dependantsRemoved;
+            return;
+        }
     }
 }
 
@@ -319,7 +321,7 @@ void Node::Tell(MessageType type, bool againOnly) {
     // Each post is handled at once and may disconnect or destroy the slots still to come: walk a
     // copy and tell only slots that still hold this node.
     std::vector<Slot*>& snapshot = Snapshots().Take();
-    snapshot = dependants;
+    snapshot.assign(dependants.begin(), dependants.end());
     const uint64_t removedBefore = dependantsRemoved;
     for (Slot* slot : snapshot) {
         if (dependantsRemoved != removedBefore && !HasDependant(slot)) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "graph/CompactList.h"
 #include "graph/NodeMessage.h"
 #include "graph/SlotFlags.h"
 #include "graph/SlotList.h"
@@ -89,7 +90,7 @@ public:
     Slot* FindSlot(std::string_view text) const;
     SlotList GetDependencySlots() const { return SlotList(slotEntries, SlotFlags::Dependency); }
     SlotList GetListedSlots() const { return SlotList(slotEntries, SlotFlags::Listed); }
-    const std::vector<Slot*>& GetDependants() const { return dependants; }
+    const CompactList<Slot*>& GetDependants() const { return dependants; }
     // Appends every node a slot of this node holds as it is, each connection of a multi slot
     // once, whether the slot is registered in a list or not. A default node not made yet holds
     // nothing and is not met.
@@ -166,7 +167,7 @@ private:
     static void HeardBelow(Node* node, uint8_t hearing);
     EditorData& Editor();
 
-    std::vector<Slot*> dependants;
+    CompactList<Slot*> dependants;
     SlotList::Entries slotEntries;  // the registered slots with their roles (SlotList)
     Slot* firstSlot = nullptr;      // every slot the node owns, registered or not, newest first
     std::unique_ptr<EditorData> editor;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "graph/CompactList.h"
 #include "graph/SlotFlags.h"
 
 class Slot;
@@ -15,7 +16,7 @@ class Slot;
 // a node may register slots or clear its lists while one of them is walked.
 class SlotList {
 public:
-    using Entries = std::vector<uintptr_t>;
+    using Entries = CompactList<uintptr_t>;
     static constexpr uintptr_t kRoleBits = 7;
 
     // The role bits of an entry for `flags`: Dependency, Named and Listed; 0 for none of them.
