@@ -3,66 +3,21 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include "document/EntryStream.h"
 #include "document/Ghost.h"
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
 #include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
 #include "graph/ValueSlot.h"
+#include "player/LogDeferral.h"
 #include "player/Logger.h"
 
 namespace {
 
 using rapidjson::Value;
 
-// Stands between RapidJSON's reader and the tree it builds, and stops the reader one level past
-// the nesting limit, before anything deeper has been built: nesting is checked during the one
-// parse.
-class NestingLimit {
-public:
-    explicit NestingLimit(rapidjson::Document& tree) : tree(tree) {}
-
-    bool Null() { return tree.Null(); }
-    bool Bool(bool value) { return tree.Bool(value); }
-    bool Int(int value) { return tree.Int(value); }
-    bool Uint(unsigned value) { return tree.Uint(value); }
-    bool Int64(int64_t value) { return tree.Int64(value); }
-    bool Uint64(uint64_t value) { return tree.Uint64(value); }
-    bool Double(double value) { return tree.Double(value); }
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
-        return tree.RawNumber(text, length, copy);
-    }
-    bool String(const char* text, rapidjson::SizeType length, bool copy) {
-        return tree.String(text, length, copy);
-    }
-    bool Key(const char* text, rapidjson::SizeType length, bool copy) {
-        return tree.Key(text, length, copy);
-    }
-    bool StartObject() { return Enter() && tree.StartObject(); }
-    bool EndObject(rapidjson::SizeType members) {
-        --depth;
-        return tree.EndObject(members);
-    }
-    bool StartArray() { return Enter() && tree.StartArray(); }
-    bool EndArray(rapidjson::SizeType elements) {
-        --depth;
-        return tree.EndArray(elements);
-    }
-
-    bool TooDeep() const { return tooDeep; }
-
-private:
-    bool Enter() {
-        tooDeep = ++depth > JSONDeserializer::kMaxDepth;
-        return !tooDeep;
-    }
-
-    rapidjson::Document& tree;
-    int depth = 0;
-    bool tooDeep = false;
-};
-
-constexpr size_t kTreeBlockBytes = 1 << 20;
+constexpr size_t kKeptBlockBytes = 1 << 20;
 
 void ReportParseError(rapidjson::ParseErrorCode code, size_t offset) {
     Log(LogLevel::Error, LOG_PREFIX, "Cannot parse the document: %s (at byte %zu).",
@@ -101,31 +56,31 @@ bool WithSlot(Node& node, std::string_view slotName, Step step) {
 }  // namespace
 
 JSONDeserializer::JSONDeserializer(const std::string& text) {
-    // Large blocks for the tree: each freed block of RapidJSON's default 64 KiB makes glibc
-    // consolidate its free lists, which cost a tenth of a large load.
-    rapidjson::MemoryPoolAllocator<> pool(kTreeBlockBytes);
-    rapidjson::Document tree(&pool);
-    if (!Parse(text, tree)) {
+    // The lines about entries stand only once the whole text is known to parse: until then they
+    // wait, and a text that does not parse leaves nothing but its own Error line.
+    LogDeferral deferral;
+    rapidjson::MemoryPoolAllocator<> keptPool(kKeptBlockBytes);
+    std::vector<KeptEntry> kept;
+    size_t index = 0;
+    EntryStream stream(
+        kMaxDepth,
+        [] {
+            Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():15]: ", "Loading nodes...");
+        },
+        [&](const Value& entry) { ReadEntry(entry, index++, keptPool, kept); });
+    const rapidjson::ParseResult result = stream.Parse(text);
+    if (!IsLoadable(stream, result)) {
+        DropCreated();
+        deferral.Discard();
+        ReportUnloadable(stream, result);
         return;
     }
-    const Value* nodes = FindNodesArray(tree);
-    if (nodes == nullptr) {
-        return;
-    }
-    Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():15]: ", "Loading nodes...");
-    std::vector<JSONReader> entries;
-    entries.reserve(nodes->Size());
-    nodesById.Reserve(nodes->Size());
-    std::vector<bool> created;
-    for (const Value& node : nodes->GetArray()) {
-        entries.emplace_back(node, entries.size());
-        created.push_back(CreateNode(entries.back()));
-    }
+    deferral.Release();
     Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():20]: ", "Loading connections...");
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (created[i]) {
-            ConnectSlots(entries[i]);
-        }
+    for (KeptEntry& entry : kept) {
+        JSONReader reader(entry.slots, entry.index);
+        reader.SetId(entry.id);
+        ConnectSlots(reader, entry.slots);
     }
     Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():25]: ", "Loading done.");
     if (document) {
@@ -137,46 +92,48 @@ JSONDeserializer::~JSONDeserializer() {
     BreakCycles(created, document.get());  // what the document holds is its own to release
 }
 
-bool JSONDeserializer::Parse(const std::string& text, rapidjson::Document& tree) {
-    // The tree is built through the limit, with the flags a plain Parse uses.
-    NestingLimit limit(tree);
-    rapidjson::ParseResult result;
-    auto parse = [&](rapidjson::Document&) {
-        rapidjson::Reader reader;
-        rapidjson::StringStream stream(text.c_str());
-        result = reader.Parse<rapidjson::kParseDefaultFlags>(stream, limit);
-        return !result.IsError();
-    };
-    tree.Populate(parse);
-    if (limit.TooDeep()) {
+void JSONDeserializer::ReadEntry(const Value& object, size_t index,
+                                 rapidjson::MemoryPoolAllocator<>& keptPool,
+                                 std::vector<KeptEntry>& kept) {
+    nodesById.Reserve(index + 1);
+    JSONReader entry(object, index);
+    if (!CreateNode(entry)) {
+        return;
+    }
+    // The slot entries wait for the second pass, when every node exists; the rest goes.
+    if (const Value* slots = JSONReader::Find(object, "slots")) {
+        kept.push_back(KeptEntry{index, entry.GetId(), Value(*slots, keptPool)});
+    }
+}
+
+bool JSONDeserializer::IsLoadable(const EntryStream& stream, const rapidjson::ParseResult& result) {
+    return !stream.TooDeep() && !result.IsError() && stream.RootIsObject() &&
+           stream.GetNodes() == EntryStream::Nodes::Array;
+}
+
+void JSONDeserializer::ReportUnloadable(const EntryStream& stream,
+                                        const rapidjson::ParseResult& result) {
+    if (stream.TooDeep()) {
         Log(LogLevel::Error, LOG_PREFIX,
             "The document nests deeper than %d levels (at byte %zu); it is not loaded.", kMaxDepth,
             result.Offset());
-        return false;
-    }
-    if (result.IsError()) {
+    } else if (result.IsError()) {
         ReportParseError(result.Code(), result.Offset());
-        return false;
-    }
-    return true;
-}
-
-const Value* JSONDeserializer::FindNodesArray(const rapidjson::Document& tree) {
-    if (!tree.IsObject()) {
+    } else if (!stream.RootIsObject()) {
         Log(LogLevel::Error, LOG_PREFIX, "The document's root is not an object; it is not loaded.");
-        return nullptr;
-    }
-    const Value* nodes = JSONReader::Find(tree, "nodes");
-    if (nodes == nullptr) {
+    } else if (stream.GetNodes() == EntryStream::Nodes::Missing) {
         Log(LogLevel::Error, LOG_PREFIX, "The document has no \"nodes\"; it is not loaded.");
-        return nullptr;
-    }
-    if (!nodes->IsArray()) {
+    } else {
         Log(LogLevel::Error, LOG_PREFIX,
             "The document's \"nodes\" is not an array; it is not loaded.");
-        return nullptr;
     }
-    return nodes;
+}
+
+void JSONDeserializer::DropCreated() {
+    document = nullptr;
+    nodesById = NodeIds();
+    BreakCycles(created, nullptr);
+    created.clear();
 }
 
 bool JSONDeserializer::CreateNode(JSONReader& entry) {
@@ -237,13 +194,10 @@ void JSONDeserializer::ReadEditorData(const JSONReader& entry, Node& node) {
     }
 }
 
-void JSONDeserializer::ConnectSlots(JSONReader& entry) {
-    const Value& object = entry.GetEntry();
-    int32_t id = 0;
-    entry.ReadInt(object, "", "id", id);  // read without fault in the first pass
-    const NodePtr& node = FindNode(id);   // the table is not changed after the first pass
-    const Value* slots = JSONReader::Find(object, "slots");
-    if (!node || slots == nullptr || !entry.IsObject(*slots, "slots")) {
+void JSONDeserializer::ConnectSlots(JSONReader& entry, const Value& slotEntries) {
+    const Value* slots = &slotEntries;
+    const NodePtr& node = FindNode(entry.GetId());  // the table is not changed after the first pass
+    if (!node || !entry.IsObject(*slots, "slots")) {
         return;
     }
     // A ghost gains its exposed slots when "Original" is connected, so that comes first.

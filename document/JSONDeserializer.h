@@ -1,6 +1,7 @@
 #pragma once
 
 #include <rapidjson/document.h>
+#include <rapidjson/error/error.h>
 
 #include <cstdint>
 #include <memory>
@@ -12,14 +13,17 @@
 #include "graph/Document.h"
 #include "graph/Node.h"
 
+class EntryStream;
 class JSONPath;
 class JSONReader;
 class Slot;
 
 // Turns the text of a document into a live node graph, all inside its constructor: the first
-// pass creates every node of "nodes" and reads its class payload, the second applies the slot
-// entries (ghost flags, connections by id, default values), so a connection may name a node
-// whose entry comes later. Documents come from outside: whatever is wrong with an entry is
+// pass creates every node of "nodes" and reads its class payload as the text is read, entry by
+// entry, keeping only the slot entries; the second applies those (ghost flags, connections by
+// id, default values), so a connection may name a node whose entry comes later. The whole tree
+// of the text never exists at once. A text that turns out not to parse loads nothing and logs
+// only its own Error line. Documents come from outside: whatever is wrong with an entry is
 // reported with one Error line naming the entry, and loading goes on with the rest.
 //
 // The loader keeps every node it created alive until it is destroyed; afterwards only what the
@@ -28,8 +32,8 @@ class Slot;
 // releasing it frees its own cycles too.
 class JSONDeserializer {
 public:
-    // Texts nested deeper than this are refused before a tree is built: parsing and releasing
-    // the tree both recurse once per level.
+    // Texts nested deeper than this are refused before anything deeper is built: parsing and
+    // releasing an entry's tree both recurse once per level.
     static constexpr int kMaxDepth = 64;
 
     explicit JSONDeserializer(const std::string& text);
@@ -47,14 +51,26 @@ public:
     const std::vector<NodePtr>& GetCreatedNodes() const { return created; }
 
 private:
-    bool Parse(const std::string& text, rapidjson::Document& tree);
-    const rapidjson::Value* FindNodesArray(const rapidjson::Document& tree);
+    // An entry that made a node, kept for the second pass: its slot entries, copied out of the
+    // text's tree, which does not outlive the first pass.
+    struct KeptEntry {
+        size_t index;
+        int32_t id;
+        rapidjson::Value slots;
+    };
+
+    void ReadEntry(const rapidjson::Value& object, size_t index,
+                   rapidjson::MemoryPoolAllocator<>& keptPool, std::vector<KeptEntry>& kept);
+    static bool IsLoadable(const EntryStream& stream, const rapidjson::ParseResult& result);
+    static void ReportUnloadable(const EntryStream& stream, const rapidjson::ParseResult& result);
+    // Lets go of every node made from a text that is not loaded after all.
+    void DropCreated();
 
     bool CreateNode(JSONReader& entry);
     NodePtr MakeNode(const JSONReader& entry, const std::string& className);
     void ReadEditorData(const JSONReader& entry, Node& node);
 
-    void ConnectSlots(JSONReader& entry);
+    void ConnectSlots(JSONReader& entry, const rapidjson::Value& slots);
     const rapidjson::Value* ConnectOriginal(const JSONReader& entry, Node& node,
                                             const rapidjson::Value& slots);
     void ApplySlotEntry(const JSONReader& entry, Node& node, std::string_view slotName,

@@ -23,6 +23,7 @@ public:
 
     const Value& GetEntry() const { return *entry; }
     size_t GetIndex() const { return index; }
+    int32_t GetId() const { return id; }
     // Once known, the id is named in every line about the entry.
     void SetId(int32_t value) {
         id = value;

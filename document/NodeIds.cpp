@@ -10,7 +10,19 @@ const NodePtr kNoNode;
 }  // namespace
 
 void NodeIds::Reserve(size_t wanted) {
-    byId.resize(std::max(byId.size(), 2 * wanted + 64));
+    const size_t size = 2 * wanted + 64;
+    if (size <= byId.size()) {
+        return;
+    }
+    byId.resize(std::max(size, 2 * byId.size()));  // grown in steps: the map is walked at each
+    for (auto entry = others.begin(); entry != others.end();) {
+        if (IsKeptById(entry->first)) {
+            byId[static_cast<size_t>(entry->first)] = std::move(entry->second);
+            entry = others.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
 }
 
 void NodeIds::Set(int32_t id, NodePtr node) {

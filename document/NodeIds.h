@@ -13,7 +13,8 @@
 // set again names the newer node.
 class NodeIds {
 public:
-    // Sets the range of ids kept by id from the number of entries to come.
+    // Widens the range of ids kept by id for `count` entries; may be called again as entries
+    // come. Ids set before and now in range move into the array.
     void Reserve(size_t count);
     void Set(int32_t id, NodePtr node);
     // The node set last under `id`; a null pointer when none was.

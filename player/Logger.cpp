@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "player/LogDeferral.h"
+
 LogSinkSet logSinks;
 
 namespace {
@@ -32,7 +34,10 @@ size_t AppendWidened(size_t length, const char* bytes) {
 }
 
 void Deliver(LogLevel level) {
-    logSinks(LogRecord{static_cast<int32_t>(level), wideBuffer});
+    const LogRecord record{static_cast<int32_t>(level), wideBuffer};
+    if (!LogDeferral::Capture(record)) {
+        logSinks(record);
+    }
 }
 
 // Formats one conversion of a wide format. %s takes a char16_t string; every other conversion

@@ -3,9 +3,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "LogCapture.h"
 #include "document/JSONDeserializer.h"
+#include "graph/GlobalTimeNode.h"
 #include "graph/NodeRegistry.h"
 #include "nodes/MaddNode.h"
 
@@ -52,6 +54,18 @@ const BadDocument kBadDocuments[] = {
     {"nodes not an array", R"({"nodes": {"node": "Document", "id": 1}})",
      "The document's \"nodes\" is not an array", false},
     {"65 levels", Nested(65), "The document nests deeper than 64 levels (at byte 112)", false},
+    // Faults of the text found after entries that are faulty themselves: the entries' lines go
+    // with the text.
+    {"unparsable after a faulty entry",
+     R"({"nodes": [{"node": "Flaot", "id": 7}, {"node": "Document", "id": 1}])",
+     "Cannot parse the document: ", false},
+    {"too deep after a faulty entry",
+     R"({"nodes": [{"node": "Flaot", "id": 7}, {"node": "Document", "id": 1, "extra": )" +
+         std::string(62, '[') + std::string(62, ']') + "}]}",
+     "The document nests deeper than 64 levels", false},
+    {"nodes twice, the first not an array",
+     R"({"nodes": 5, "nodes": [{"node": "Document", "id": 1}]})",
+     "The document's \"nodes\" is not an array", false},
     {"100000 levels", std::string(100000, '['), "The document nests deeper than 64 levels", false},
 
     // Entries.
@@ -206,6 +220,37 @@ TEST(Loader, AcceptsExactlyTheLimitOfNesting) {
     LogCapture log;
     EXPECT_NE(LoadDocument(Nested(64)), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
+}
+
+TEST(Loader, ReadsTheFirstNodesArrayAndReportsEntriesInOrder) {
+    // Lines about entries come between the loader's own, as the entries come.
+    const std::string text = R"({"meta": {"nodes": [{"node": "Flaot", "id": 9}]},
+        "nodes": [{"node": "Flaot", "id": 7}, {"node": "Document", "id": 1}, 3],
+        "nodes": [{"node": "Flaot", "id": 8}]})";
+    LogCapture log;
+    ASSERT_NE(LoadDocument(text), nullptr);
+    std::vector<std::string> lines;
+    for (const LogCapture::Line& line : log.Lines()) {
+        lines.push_back(line.utf8.substr(line.utf8.find("]: ") + 3));
+    }
+    const std::vector<std::string> expected = {
+        "Loading nodes...",
+        "Entry 0 (id 7): unknown node class \"Flaot\"; skipped.",
+        "Entry 2: the entry is not an object; skipped.",
+        "Loading connections...",
+        "Loading done.",
+    };
+    EXPECT_EQ(lines, expected) << log.Dump();
+}
+
+TEST(Loader, TextThatDoesNotParseLeavesNoNodeBehind) {
+    const size_t clocks = frameCallbacks.Size();
+    LogCapture log;
+    EXPECT_EQ(LoadDocument(R"({"nodes": [{"node": "Global Time", "id": 1}, {"node": "Document",
+                              "id": 2, "slots": {"graphs": {"connect": [1]}}}] )"),
+              nullptr);
+    EXPECT_EQ(frameCallbacks.Size(), clocks);  // the clock made on the way is gone again
+    EXPECT_EQ(log.Lines().size(), 1u) << log.Dump();
 }
 
 TEST(Loader, EntryAfterAFaultyOneIsStillConnected) {

@@ -36,6 +36,23 @@ TEST(NodeIds, FindsWhatWasSetUnderEveryKindOfId) {
     }
 }
 
+TEST(NodeIds, IdsSetBeforeTheRangeGrewAreStillFound) {
+    NodeIds table;
+    std::vector<NodePtr> nodes;
+    for (int32_t id = 0; id < 3000; ++id) {  // set first, reserved after: as entries stream in
+        nodes.push_back(MakeNode());
+        table.Set(id, nodes.back());
+        table.Reserve(static_cast<size_t>(id) / 4);
+    }
+    const NodePtr newer = MakeNode();
+    table.Set(2999, newer);
+    for (int32_t id = 0; id < 2999; ++id) {
+        EXPECT_EQ(table.Find(id), nodes[static_cast<size_t>(id)]) << "id " << id;
+    }
+    EXPECT_EQ(table.Find(2999), newer);
+    EXPECT_EQ(table.Find(3000), nullptr);
+}
+
 TEST(NodeIds, AnIdSetAgainNamesTheNewerNode) {
     NodeIds table;
     table.Reserve(2);

@@ -1,0 +1,161 @@
+#include "document/EntryStream.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr size_t kFirstBlockBytes = 256 << 10;  // most elements fit: no allocation for them
+constexpr size_t kBlockBytes = 1 << 20;
+constexpr int kNodesDepth = 2;  // the depth inside the "nodes" array
+
+// A generator for Document::Populate that adds nothing: what the handler calls built is taken.
+bool TakeTheBuiltValue(rapidjson::Document&) {
+    return true;
+}
+
+}  // namespace
+
+EntryStream::EntryStream(int maxDepth, std::function<void()> onNodes,
+                         std::function<void(const Value&)> onEntry)
+    : maxDepth(maxDepth),
+      onNodes(std::move(onNodes)),
+      onEntry(std::move(onEntry)),
+      firstBlock(new char[kFirstBlockBytes]),
+      pool(firstBlock.get(), kFirstBlockBytes, kBlockBytes),
+      element(&pool) {}
+
+EntryStream::~EntryStream() = default;
+
+rapidjson::ParseResult EntryStream::Parse(const std::string& text) {
+    rapidjson::Reader reader;
+    rapidjson::StringStream stream(text.c_str());
+    return reader.Parse<rapidjson::kParseDefaultFlags>(stream, *this);
+}
+
+void EntryStream::BeginValue(Kind kind) {
+    if (depth == 0) {
+        rootIsObject = kind == Kind::Object;
+    } else if (depth == 1 && nodesKeyPending) {
+        nodesKeyPending = false;
+        nodes = kind == Kind::Array ? Nodes::Array : Nodes::NotArray;
+        if (nodes == Nodes::Array) {
+            inNodes = true;
+            onNodes();
+        }
+    } else if (inNodes && depth == kNodesDepth && !building) {
+        building = true;
+    }
+}
+
+bool EntryStream::EndValue() {
+    if (building && depth == kNodesDepth) {
+        // The element is the one value on the document's stack: taken as its root.
+        element.Populate(TakeTheBuiltValue);
+        onEntry(element);
+        element.SetNull();
+        pool.Clear();
+        building = false;
+    }
+    return true;
+}
+
+template <class Build>
+bool EntryStream::Scalar(Build build) {
+    BeginValue(Kind::Scalar);
+    if (building) {
+        build(element);
+    }
+    return EndValue();
+}
+
+bool EntryStream::Null() {
+    return Scalar([](rapidjson::Document& to) { to.Null(); });
+}
+
+bool EntryStream::Bool(bool value) {
+    return Scalar([value](rapidjson::Document& to) { to.Bool(value); });
+}
+
+bool EntryStream::Int(int value) {
+    return Scalar([value](rapidjson::Document& to) { to.Int(value); });
+}
+
+bool EntryStream::Uint(unsigned value) {
+    return Scalar([value](rapidjson::Document& to) { to.Uint(value); });
+}
+
+bool EntryStream::Int64(int64_t value) {
+    return Scalar([value](rapidjson::Document& to) { to.Int64(value); });
+}
+
+bool EntryStream::Uint64(uint64_t value) {
+    return Scalar([value](rapidjson::Document& to) { to.Uint64(value); });
+}
+
+bool EntryStream::Double(double value) {
+    return Scalar([value](rapidjson::Document& to) { to.Double(value); });
+}
+
+bool EntryStream::RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
+    return Scalar([&](rapidjson::Document& to) { to.RawNumber(text, length, copy); });
+}
+
+bool EntryStream::String(const char* text, rapidjson::SizeType length, bool copy) {
+    return Scalar([&](rapidjson::Document& to) { to.String(text, length, copy); });
+}
+
+bool EntryStream::Key(const char* text, rapidjson::SizeType length, bool copy) {
+    if (building) {
+        element.Key(text, length, copy);
+    } else if (depth == 1 && rootIsObject && nodes == Nodes::Missing && length == 5 &&
+               std::memcmp(text, "nodes", 5) == 0) {
+        nodesKeyPending = true;
+    }
+    return true;
+}
+
+bool EntryStream::Enter() {
+    tooDeep = ++depth > maxDepth;
+    return !tooDeep;
+}
+
+bool EntryStream::StartObject() {
+    BeginValue(Kind::Object);
+    if (!Enter()) {
+        return false;
+    }
+    if (building) {
+        element.StartObject();
+    }
+    return true;
+}
+
+bool EntryStream::EndObject(rapidjson::SizeType members) {
+    --depth;
+    if (building) {
+        element.EndObject(members);
+    }
+    return EndValue();
+}
+
+bool EntryStream::StartArray() {
+    BeginValue(Kind::Array);
+    if (!Enter()) {
+        return false;
+    }
+    if (building) {
+        element.StartArray();
+    }
+    return true;
+}
+
+bool EntryStream::EndArray(rapidjson::SizeType elements) {
+    --depth;
+    if (building) {
+        element.EndArray(elements);
+    } else if (inNodes && depth == kNodesDepth - 1) {
+        inNodes = false;  // the "nodes" array is done
+    }
+    return EndValue();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <rapidjson/document.h>
+#include <rapidjson/reader.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// Reads the text of a document in one pass and hands each element of the root's "nodes" array
+// (the first member of that name) to the loader as soon as it is complete. An element is built
+// in a pool that the next one reuses, so the whole tree never exists at once. Texts nested
+// deeper than the limit are refused before anything deeper is built.
+//
+// Also RapidJSON's handler for the pass; only the reader calls those members.
+class EntryStream {
+public:
+    using Value = rapidjson::Value;
+    enum class Nodes { Missing, NotArray, Array };
+
+    // `onNodes` runs when the "nodes" array opens, `onEntry` once for each of its elements. An
+    // element is valid only during its call.
+    EntryStream(int maxDepth, std::function<void()> onNodes,
+                std::function<void(const Value&)> onEntry);
+    ~EntryStream();
+    EntryStream(const EntryStream&) = delete;
+    EntryStream& operator=(const EntryStream&) = delete;
+
+    rapidjson::ParseResult Parse(const std::string& text);
+    // After Parse: what the text turned out to hold.
+    bool TooDeep() const { return tooDeep; }
+    bool RootIsObject() const { return rootIsObject; }
+    Nodes GetNodes() const { return nodes; }
+
+    bool Null();
+    bool Bool(bool value);
+    bool Int(int value);
+    bool Uint(unsigned value);
+    bool Int64(int64_t value);
+    bool Uint64(uint64_t value);
+    bool Double(double value);
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy);
+    bool String(const char* text, rapidjson::SizeType length, bool copy);
+    bool Key(const char* text, rapidjson::SizeType length, bool copy);
+    bool StartObject();
+    bool EndObject(rapidjson::SizeType members);
+    bool StartArray();
+    bool EndArray(rapidjson::SizeType elements);
+
+private:
+    enum class Kind { Scalar, Object, Array };
+
+    // Settles what a value that starts now is to the root: the root itself, the value of
+    // "nodes", or the start of an element to build.
+    void BeginValue(Kind kind);
+    // Hands an element on once it is complete.
+    bool EndValue();
+    // A value without parts: `build` hands it to the element when one is being built.
+    template <class Build>
+    bool Scalar(Build build);
+    bool Enter();
+
+    int maxDepth;
+    std::function<void()> onNodes;
+    std::function<void(const Value&)> onEntry;
+    std::unique_ptr<char[]> firstBlock;  // the pool's own block, kept from element to element
+    rapidjson::MemoryPoolAllocator<> pool;
+    // Builds the current element through its handler members, as a parse of it alone would.
+    rapidjson::Document element;
+    int depth = 0;
+    bool tooDeep = false;
+    bool rootIsObject = false;
+    Nodes nodes = Nodes::Missing;
+    bool nodesKeyPending = false;  // the key just read is the root's first "nodes"
+    bool inNodes = false;          // inside the "nodes" array
+    bool building = false;         // inside one of its elements
+};
