@@ -7,7 +7,8 @@ namespace {
 
 constexpr size_t kFirstBlockBytes = 256 << 10;  // most elements fit: no allocation for them
 constexpr size_t kBlockBytes = 1 << 20;
-constexpr int kNodesDepth = 2;  // the depth inside the "nodes" array
+constexpr int kNodesDepth = 2;   // the depth inside the "nodes" array
+constexpr int kMemberDepth = 3;  // the depth inside an element, among its members
 
 // A generator for Document::Populate that adds nothing: what the handler calls built is taken.
 bool TakeTheBuiltValue(rapidjson::Document&) {
@@ -16,14 +17,17 @@ bool TakeTheBuiltValue(rapidjson::Document&) {
 
 }  // namespace
 
-EntryStream::EntryStream(int maxDepth, std::function<void()> onNodes,
-                         std::function<void(const Value&)> onEntry)
+EntryStream::EntryStream(int maxDepth, const char* keptMember,
+                         rapidjson::MemoryPoolAllocator<>& keptPool, std::function<void()> onNodes,
+                         std::function<void(const Value&, Value*)> onEntry)
     : maxDepth(maxDepth),
+      keptMember(keptMember),
       onNodes(std::move(onNodes)),
       onEntry(std::move(onEntry)),
       firstBlock(new char[kFirstBlockBytes]),
       pool(firstBlock.get(), kFirstBlockBytes, kBlockBytes),
-      element(&pool) {}
+      element(&pool),
+      kept(&keptPool) {}
 
 EntryStream::~EntryStream() = default;
 
@@ -45,14 +49,24 @@ void EntryStream::BeginValue(Kind kind) {
         }
     } else if (inNodes && depth == kNodesDepth && !building) {
         building = true;
+        keptSeen = false;
+        keptValue.SetNull();
+    } else if (keptPending) {
+        keptPending = false;
+        keeping = true;
     }
 }
 
 bool EntryStream::EndValue() {
+    if (keeping && depth == kMemberDepth) {
+        kept.Populate(TakeTheBuiltValue);
+        keptValue.Swap(kept);
+        keeping = false;
+    }
     if (building && depth == kNodesDepth) {
         // The element is the one value on the document's stack: taken as its root.
         element.Populate(TakeTheBuiltValue);
-        onEntry(element);
+        onEntry(element, keptSeen ? &keptValue : nullptr);
         element.SetNull();
         pool.Clear();
         building = false;
@@ -64,7 +78,7 @@ template <class Build>
 bool EntryStream::Scalar(Build build) {
     BeginValue(Kind::Scalar);
     if (building) {
-        build(element);
+        build(Target());
     }
     return EndValue();
 }
@@ -106,8 +120,12 @@ bool EntryStream::String(const char* text, rapidjson::SizeType length, bool copy
 }
 
 bool EntryStream::Key(const char* text, rapidjson::SizeType length, bool copy) {
-    if (building) {
-        element.Key(text, length, copy);
+    if (building && !keeping && depth == kMemberDepth && !keptSeen &&
+        std::strlen(keptMember) == length && std::memcmp(text, keptMember, length) == 0) {
+        keptSeen = true;  // the member's value is built apart, and the element goes without it
+        keptPending = true;
+    } else if (building) {
+        Target().Key(text, length, copy);
     } else if (depth == 1 && rootIsObject && nodes == Nodes::Missing && length == 5 &&
                std::memcmp(text, "nodes", 5) == 0) {
         nodesKeyPending = true;
@@ -126,7 +144,7 @@ bool EntryStream::StartObject() {
         return false;
     }
     if (building) {
-        element.StartObject();
+        Target().StartObject();
     }
     return true;
 }
@@ -134,7 +152,8 @@ bool EntryStream::StartObject() {
 bool EntryStream::EndObject(rapidjson::SizeType members) {
     --depth;
     if (building) {
-        element.EndObject(members);
+        const bool elementItself = !keeping && depth == kNodesDepth;
+        Target().EndObject(elementItself && keptSeen ? members - 1 : members);
     }
     return EndValue();
 }
@@ -145,7 +164,7 @@ bool EntryStream::StartArray() {
         return false;
     }
     if (building) {
-        element.StartArray();
+        Target().StartArray();
     }
     return true;
 }
@@ -153,7 +172,7 @@ bool EntryStream::StartArray() {
 bool EntryStream::EndArray(rapidjson::SizeType elements) {
     --depth;
     if (building) {
-        element.EndArray(elements);
+        Target().EndArray(elements);
     } else if (inNodes && depth == kNodesDepth - 1) {
         inNodes = false;  // the "nodes" array is done
     }

@@ -9,8 +9,10 @@
 
 // Reads the text of a document in one pass and hands each element of the root's "nodes" array
 // (the first member of that name) to the loader as soon as it is complete. An element is built
-// in a pool that the next one reuses, so the whole tree never exists at once. Texts nested
-// deeper than the limit are refused before anything deeper is built.
+// in a pool that the next one reuses, so the whole tree never exists at once; the value of one
+// member that the loader keeps for later (the first of its name) is built apart, in the
+// loader's pool, and the element goes without it. Texts nested deeper than the limit are
+// refused before anything deeper is built.
 //
 // Also RapidJSON's handler for the pass; only the reader calls those members.
 class EntryStream {
@@ -18,10 +20,11 @@ public:
     using Value = rapidjson::Value;
     enum class Nodes { Missing, NotArray, Array };
 
-    // `onNodes` runs when the "nodes" array opens, `onEntry` once for each of its elements. An
-    // element is valid only during its call.
-    EntryStream(int maxDepth, std::function<void()> onNodes,
-                std::function<void(const Value&)> onEntry);
+    // `onNodes` runs when the "nodes" array opens, `onEntry` once for each of its elements with
+    // the value of its member `keptMember` (null when it has none). The element is valid only
+    // during the call; the kept value, made in `keptPool`, may be moved away and kept.
+    EntryStream(int maxDepth, const char* keptMember, rapidjson::MemoryPoolAllocator<>& keptPool,
+                std::function<void()> onNodes, std::function<void(const Value&, Value*)> onEntry);
     ~EntryStream();
     EntryStream(const EntryStream&) = delete;
     EntryStream& operator=(const EntryStream&) = delete;
@@ -59,14 +62,18 @@ private:
     template <class Build>
     bool Scalar(Build build);
     bool Enter();
+    rapidjson::Document& Target() { return keeping ? kept : element; }
 
     int maxDepth;
+    const char* keptMember;
     std::function<void()> onNodes;
-    std::function<void(const Value&)> onEntry;
+    std::function<void(const Value&, Value*)> onEntry;
     std::unique_ptr<char[]> firstBlock;  // the pool's own block, kept from element to element
     rapidjson::MemoryPoolAllocator<> pool;
     // Builds the current element through its handler members, as a parse of it alone would.
     rapidjson::Document element;
+    rapidjson::Document kept;  // builds the kept member's value
+    Value keptValue;
     int depth = 0;
     bool tooDeep = false;
     bool rootIsObject = false;
@@ -74,4 +81,7 @@ private:
     bool nodesKeyPending = false;  // the key just read is the root's first "nodes"
     bool inNodes = false;          // inside the "nodes" array
     bool building = false;         // inside one of its elements
+    bool keptSeen = false;         // the element has had its kept member
+    bool keptPending = false;      // the key just read is the kept member's
+    bool keeping = false;          // inside the kept member's value
 };

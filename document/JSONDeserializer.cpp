@@ -63,11 +63,11 @@ JSONDeserializer::JSONDeserializer(const std::string& text) {
     std::vector<KeptEntry> kept;
     size_t index = 0;
     EntryStream stream(
-        kMaxDepth,
+        kMaxDepth, "slots", keptPool,
         [] {
             Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():15]: ", "Loading nodes...");
         },
-        [&](const Value& entry) { ReadEntry(entry, index++, keptPool, kept); });
+        [&](const Value& entry, Value* slots) { ReadEntry(entry, slots, index++, kept); });
     const rapidjson::ParseResult result = stream.Parse(text);
     if (!IsLoadable(stream, result)) {
         DropCreated();
@@ -92,17 +92,13 @@ JSONDeserializer::~JSONDeserializer() {
     BreakCycles(created, document.get());  // what the document holds is its own to release
 }
 
-void JSONDeserializer::ReadEntry(const Value& object, size_t index,
-                                 rapidjson::MemoryPoolAllocator<>& keptPool,
+void JSONDeserializer::ReadEntry(const Value& object, Value* slots, size_t index,
                                  std::vector<KeptEntry>& kept) {
     nodesById.Reserve(index + 1);
     JSONReader entry(object, index);
-    if (!CreateNode(entry)) {
-        return;
-    }
     // The slot entries wait for the second pass, when every node exists; the rest goes.
-    if (const Value* slots = JSONReader::Find(object, "slots")) {
-        kept.push_back(KeptEntry{index, entry.GetId(), Value(*slots, keptPool)});
+    if (CreateNode(entry) && slots != nullptr) {
+        kept.push_back(KeptEntry{index, entry.GetId(), std::move(*slots)});
     }
 }
 

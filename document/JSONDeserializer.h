@@ -59,8 +59,9 @@ private:
         rapidjson::Value slots;
     };
 
-    void ReadEntry(const rapidjson::Value& object, size_t index,
-                   rapidjson::MemoryPoolAllocator<>& keptPool, std::vector<KeptEntry>& kept);
+    // `slots` is the entry's "slots" member, built apart from `object`; null when it has none.
+    void ReadEntry(const rapidjson::Value& object, rapidjson::Value* slots, size_t index,
+                   std::vector<KeptEntry>& kept);
     static bool IsLoadable(const EntryStream& stream, const rapidjson::ParseResult& result);
     static void ReportUnloadable(const EntryStream& stream, const rapidjson::ParseResult& result);
     // Lets go of every node made from a text that is not loaded after all.

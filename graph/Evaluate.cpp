@@ -112,6 +112,40 @@ private:
 
 }  // namespace
 
+// Friend of Node: the walk over what a node holds, marking the nodes it has met.
+class Walk {
+public:
+    static std::vector<NodePtr> NotHeldBy(const Node* spare, const std::vector<NodePtr>& nodes) {
+        std::vector<const Node*> met;
+        std::vector<Node*> pending;
+        Meet(spare, met, pending);
+        while (!pending.empty()) {
+            Node* node = pending.back();
+            pending.pop_back();
+            if (!node->met) {
+                Meet(node, met, pending);
+            }
+        }
+        std::vector<NodePtr> rest;
+        for (const NodePtr& node : nodes) {
+            if (node && !node->met) {
+                rest.push_back(node);
+            }
+        }
+        for (const Node* node : met) {
+            node->met = false;
+        }
+        return rest;
+    }
+
+private:
+    static void Meet(const Node* node, std::vector<const Node*>& met, std::vector<Node*>& pending) {
+        node->met = true;
+        met.push_back(node);
+        node->AppendHeld(pending);
+    }
+};
+
 // Friend of Node: reads and sets the evaluation marks.
 class Evaluation {
 public:
@@ -370,26 +404,7 @@ private:
 // holders are not held by `spare` either, so the cycles through them are exactly the ones to
 // cut, and the nodes `spare` holds (most of a loaded document) need no search for components.
 std::vector<NodePtr> NotHeldBy(const Node* spare, const std::vector<NodePtr>& nodes) {
-    NodeIndex held;
-    held.Reserve(nodes.size());
-    held.Add(spare, 0);
-    std::vector<Node*> pending;
-    spare->AppendHeld(pending);
-    while (!pending.empty()) {
-        Node* node = pending.back();
-        pending.pop_back();
-        if (held.Find(node) == NodeIndex::kNone) {
-            held.Add(node, 0);
-            node->AppendHeld(pending);
-        }
-    }
-    std::vector<NodePtr> rest;
-    for (const NodePtr& node : nodes) {
-        if (node && held.Find(node.get()) == NodeIndex::kNone) {
-            rest.push_back(node);
-        }
-    }
-    return rest;
+    return Walk::NotHeldBy(spare, nodes);
 }
 
 void CutCyclesAmong(const std::vector<NodePtr>& nodes) {

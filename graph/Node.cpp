@@ -76,7 +76,12 @@ SnapshotPool& Snapshots() {
 
 }  // namespace
 
-Node::Node() : ready(true), clean(false), evaluating(false), hearing(Bits(Hearing::Everything)) {}
+Node::Node()
+    : ready(true),
+      clean(false),
+      evaluating(false),
+      met(false),
+      hearing(Bits(Hearing::Everything)) {}
 
 Node::~Node() = default;
 

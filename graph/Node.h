@@ -132,9 +132,11 @@ protected:
 private:
     friend class Slot;
     friend class Evaluation;
+    friend class Walk;
     struct EditorData;
 
-    bool evaluating : 1;  // inside Evaluate, between its first visit and its Operate
+    bool evaluating : 1;   // inside Evaluate, between its first visit and its Operate
+    mutable bool met : 1;  // met by a walk that is running (Walk); clear otherwise
     // Beside the flags, so that the small fields share one word.
     mutable uint8_t hearing;
     mutable uint8_t hearingDeclaredBy = 0;
