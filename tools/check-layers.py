@@ -17,7 +17,8 @@ import sys
 # Lowest first: (layer, the paths it holds). A path ending in "/" holds the files directly in
 # that folder; any other path is a file without its extension.
 LAYERS = [
-    ("logger", ["player/Logger", "player/LogPrefix", "player/CallbackSet", "player/ProcessWide",
+    ("logger", ["player/Logger", "player/LogDeferral", "player/LogPrefix", "player/CallbackSet",
+                "player/ProcessWide",
                 "player/System"]),
     ("platform", ["platform/"]),
     ("math", ["render/math/"]),
