@@ -120,8 +120,8 @@ bool EntryStream::String(const char* text, rapidjson::SizeType length, bool copy
 }
 
 bool EntryStream::Key(const char* text, rapidjson::SizeType length, bool copy) {
-    if (building && !keeping && depth == kMemberDepth && !keptSeen &&
-        std::strlen(keptMember) == length && std::memcmp(text, keptMember, length) == 0) {
+    if (building && !keeping && depth == kMemberDepth && !keptSeen && keptMember.size() == length &&
+        std::memcmp(text, keptMember.data(), length) == 0) {
         keptSeen = true;  // the member's value is built apart, and the element goes without it
         keptPending = true;
     } else if (building) {

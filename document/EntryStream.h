@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // Reads the text of a document in one pass and hands each element of the root's "nodes" array
 // (the first member of that name) to the loader as soon as it is complete. An element is built
@@ -65,7 +66,7 @@ private:
     rapidjson::Document& Target() { return keeping ? kept : element; }
 
     int maxDepth;
-    const char* keptMember;
+    std::string_view keptMember;
     std::function<void()> onNodes;
     std::function<void(const Value&, Value*)> onEntry;
     std::unique_ptr<char[]> firstBlock;  // the pool's own block, kept from element to element

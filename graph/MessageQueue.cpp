@@ -18,15 +18,17 @@ void MessageQueue::Post(NodeMessage message) {
         message.type == MessageType::SlotGhostChanged) {
         OpenGeneration();  // a slot has changed (or may have): news of it must go everywhere
     }
-    if (!pending.Insert(KeyOf(message))) {
-        return;
-    }
-    queue.Push(std::move(message));
     if (!busy) {
+        // Nothing waits: the drain would take this message first, so it is handled at once.
         busy = true;
         OpenGeneration();
+        Handle(message);
         Drain();
         busy = false;
+        return;
+    }
+    if (pending.Insert(KeyOf(message))) {
+        queue.Push(std::move(message));
     }
 }
 
@@ -34,11 +36,15 @@ void MessageQueue::Drain() {
     while (!queue.Empty()) {
         NodeMessage message = queue.Pop();
         pending.Erase(KeyOf(message));
-        ++handled;
-        handling = message.target.get();
-        message.target->HandleMessage(message);
-        handling = nullptr;
+        Handle(message);
     }
+}
+
+void MessageQueue::Handle(const NodeMessage& message) {
+    ++handled;
+    handling = message.target.get();
+    message.target->HandleMessage(message);
+    handling = nullptr;
 }
 
 size_t MessageQueue::PendingSet::Home(const Key& key) const {

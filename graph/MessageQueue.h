@@ -85,6 +85,7 @@ private:
     static Key KeyOf(const NodeMessage& message);
 
     void Drain();
+    void Handle(const NodeMessage& message);
 
     Ring queue;
     PendingSet pending;  // the messages in `queue`; only refuses duplicates

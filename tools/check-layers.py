@@ -18,8 +18,7 @@ import sys
 # that folder; any other path is a file without its extension.
 LAYERS = [
     ("logger", ["player/Logger", "player/LogDeferral", "player/LogPrefix", "player/CallbackSet",
-                "player/ProcessWide",
-                "player/System"]),
+                "player/ProcessWide", "player/System"]),
     ("platform", ["platform/"]),
     ("math", ["render/math/"]),
     ("graph", ["graph/"]),
