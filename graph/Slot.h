@@ -8,9 +8,9 @@
 #include "graph/SlotName.h"
 
 // A connection point of a node, holding shared references to other nodes: one or, for a multi
-// slot, an ordered list without duplicates. A slot is a member
-// of its owner (or an object its owner keeps) and points back to it by plain pointer. Whatever
-// changes the held nodes posts SlotConnectionChanged to the owner.
+// slot, an ordered list without duplicates. A slot is a member of its owner (or an object its
+// owner keeps) and points back to it by plain pointer. Whatever changes the held nodes posts
+// SlotConnectionChanged to the owner.
 class Slot {
 public:
     // Registers the slot with `owner` (Node::AddSlot) under its roles.

@@ -26,8 +26,8 @@ const ValueRange& At(uint16_t number);
 //
 // The default node is made only when something needs it as a node: a reader of the held node, a
 // caller of GetDefault, or a post that the owner receives. Until then the slot holds nothing and
-// keeps the default value itself, and neither messages nor results differ from those of a slot that
-// made the node at once.
+// keeps the default value itself. Results and the order of messages are those of a slot that
+// made the node at once; only the news of a new default value comes without a sender.
 template <ValueType N>
 class ValueSlot : public TypedSlot<ValueNode<N>> {
 public:

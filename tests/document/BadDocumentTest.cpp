@@ -126,6 +126,11 @@ const BadDocument kBadDocuments[] = {
     // Slot entries.
     {"slots not an object", Doc(R"({"node": "Graph", "id": 7, "slots": []})"),
      "Entry 0 (id 7): \"slots\" is not an object.", true},
+    {"slots twice, the first not an object",
+     Doc(R"({"node": "Graph", "id": 7, "slots": 5, "slots": {"nodes": {"connect": [1000]}}})"),
+     "Entry 0 (id 7): \"slots\" is not an object.", true},
+    {"slots null", Doc(R"({"node": "Graph", "id": 7, "slots": null})"),
+     "Entry 0 (id 7): \"slots\" is not an object.", true},
     {"slot entry not an object", Doc(R"({"node": "Properties", "id": 7, "slots": {"BPM": 120}})"),
      "Entry 0 (id 7): \"slots/BPM\" is not an object.", true},
     {"no such slot", Doc(R"({"node": "Graph", "id": 7, "slots": {"Nodes": {}}})"),
@@ -241,6 +246,20 @@ TEST(Loader, ReadsTheFirstNodesArrayAndReportsEntriesInOrder) {
         "Loading done.",
     };
     EXPECT_EQ(lines, expected) << log.Dump();
+}
+
+TEST(Loader, SlotsAreTakenWhereverTheyStandInTheEntryAndOnlyAtItsTop) {
+    LogCapture log;
+    JSONDeserializer loader(R"({"nodes": [
+        {"slots": {"nodes": {"connect": [2]}}, "id": 1, "node": "Graph"},
+        {"node": "Graph", "id": 2, "extra": {"slots": {"nodes": {"connect": [1]}}}}]})");
+    const NodePtr& first = loader.FindNode(1);
+    const NodePtr& second = loader.FindNode(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->FindSlot("nodes")->GetNodes(), std::vector<NodePtr>{second});
+    EXPECT_TRUE(second->FindSlot("nodes")->GetNodes().empty());
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
 }
 
 TEST(Loader, TextThatDoesNotParseLeavesNoNodeBehind) {
