@@ -16,7 +16,8 @@ class Slot;
 // a node may register slots or clear its lists while one of them is walked.
 class SlotList {
 public:
-    using Entries = CompactList<uintptr_t>;
+    // Most nodes register a few slots: those are read without a trip to another block.
+    using Entries = CompactList<uintptr_t, 4>;
     static constexpr uintptr_t kRoleBits = 7;
 
     // The role bits of an entry for `flags`: Dependency, Named and Listed; 0 for none of them.
