@@ -93,6 +93,47 @@ TEST(CallbackSet, HoldsEachPairOnceAndCallsInOrder) {
     EXPECT_EQ(second, 6);
 }
 
+// Appends the number of its context to a shared record of calls.
+std::vector<int> calls;
+int numbers[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+void Record(void* context, int) {
+    calls.push_back(*static_cast<int*>(context));
+}
+
+TEST(CallbackSet, KeepsTheOrderOfAddingThroughRemovalsAndReAdding) {
+    CallbackSet<int> set;
+    for (int& number : numbers) {
+        set.Add(&number, Record);
+    }
+    for (const int removed : {1, 2, 3, 4, 5}) {  // the gaps come to outnumber the pairs
+        set.Remove(&numbers[removed], Record);
+    }
+    set.Remove(&numbers[1], Record);  // gone already: nothing happens
+    set.Add(&numbers[2], Record);     // back, now last
+    set.Add(&numbers[0], Record);     // still there: stays first
+    calls.clear();
+    set(0);
+    EXPECT_EQ(calls, (std::vector<int>{0, 6, 7, 2}));
+    EXPECT_EQ(set.Size(), 4u);
+}
+
+TEST(CallbackSet, ACallCallsTheSetAsItWasWhenTheCallBegan) {
+    static CallbackSet<int> set;
+    set = CallbackSet<int>();
+    static const CallbackSet<int>::Function removeOthers = [](void*, int) {
+        set.Remove(&numbers[1], Record);
+        set.Add(&numbers[3], Record);
+    };
+    set.Add(nullptr, removeOthers);
+    set.Add(&numbers[1], Record);
+    calls.clear();
+    set(0);
+    EXPECT_EQ(calls, std::vector<int>{1});  // removed during the call, called all the same
+    calls.clear();
+    set(0);
+    EXPECT_EQ(calls, std::vector<int>{3});
+}
+
 TEST(Logger, SinkRegisteredTwiceIsCalledOncePerLine) {
     std::vector<std::u16string> lines;
     const LogSinkSet::Function sink = [](void* context, LogRecord record) {
