@@ -139,14 +139,7 @@ bool EntryStream::Enter() {
 }
 
 bool EntryStream::StartObject() {
-    BeginValue(Kind::Object);
-    if (!Enter()) {
-        return false;
-    }
-    if (building) {
-        Target().StartObject();
-    }
-    return true;
+    return Open(Kind::Object);
 }
 
 bool EntryStream::EndObject(rapidjson::SizeType members) {
@@ -159,12 +152,16 @@ bool EntryStream::EndObject(rapidjson::SizeType members) {
 }
 
 bool EntryStream::StartArray() {
-    BeginValue(Kind::Array);
+    return Open(Kind::Array);
+}
+
+bool EntryStream::Open(Kind kind) {
+    BeginValue(kind);
     if (!Enter()) {
         return false;
     }
     if (building) {
-        Target().StartArray();
+        kind == Kind::Object ? Target().StartObject() : Target().StartArray();
     }
     return true;
 }

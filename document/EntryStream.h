@@ -63,6 +63,8 @@ private:
     template <class Build>
     bool Scalar(Build build);
     bool Enter();
+    // The start of an object or an array.
+    bool Open(Kind kind);
     rapidjson::Document& Target() { return keeping ? kept : element; }
 
     int maxDepth;

@@ -28,12 +28,7 @@ struct SearchFrame {
     // The next upstream node to visit, or null when every slot has been looked at.
     NodePtr NextUpstream() {
         const SlotList slots = node->GetDependencySlots();
-        while (entryIndex < slots.EntryCount()) {
-            const Slot* slot = slots.At(entryIndex);
-            if (slot == nullptr) {
-                ++entryIndex;  // a slot of another role
-                continue;
-            }
+        while (const Slot* slot = slots.SkipTo(entryIndex)) {
             if (slot->GetGhost()) {
                 leadsToExposed = true;  // exposed: the search does not go through it
             } else if (slot->IsMulti()) {

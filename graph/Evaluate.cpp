@@ -28,13 +28,8 @@ public:
     // resolving is kept alive in `resolved`; a value node stands for itself and is not copied.
     Node* NextToEvaluate(NodePtr& resolved) {
         const SlotList slots = Slots();
-        while (entryIndex < slots.EntryCount()) {
-            const Slot* slot = slots.At(entryIndex);
+        while (const Slot* slot = slots.SkipTo(entryIndex)) {
             const NodePtr* held = nullptr;
-            if (slot == nullptr) {
-                Advance();
-                continue;
-            }
             if (!slot->IsMulti()) {
                 Advance();
                 held = &slot->GetHeld();  // a default node not made yet needs no evaluation
@@ -61,12 +56,7 @@ public:
     // The next held node, or null when the list is exhausted.
     NodePtr Next() {
         const SlotList slots = Slots();
-        while (entryIndex < slots.EntryCount()) {
-            const Slot* slot = slots.At(entryIndex);
-            if (slot == nullptr) {
-                Advance();
-                continue;
-            }
+        while (const Slot* slot = slots.SkipTo(entryIndex)) {
             if (NodePtr next = slot->IsMulti() ? NextOfMulti(*slot) : NextOfSingle(*slot)) {
                 return next;
             }
@@ -115,6 +105,9 @@ private:
 // Friend of Node: the walk over what a node holds, marking the nodes it has met.
 class Walk {
 public:
+    // The nodes of `nodes` that `spare` does not hold, directly or through other nodes. Their
+    // holders are not held by `spare` either, so the cycles through them are exactly the ones to
+    // cut, and the nodes `spare` holds (most of a loaded document) need no search for components.
     static std::vector<NodePtr> NotHeldBy(const Node* spare, const std::vector<NodePtr>& nodes) {
         std::vector<const Node*> met;
         std::vector<Node*> pending;
@@ -400,13 +393,6 @@ private:
     std::vector<size_t> componentEnds;
 };
 
-// The nodes of `nodes` that `spare` does not hold, directly or through other nodes. Their
-// holders are not held by `spare` either, so the cycles through them are exactly the ones to
-// cut, and the nodes `spare` holds (most of a loaded document) need no search for components.
-std::vector<NodePtr> NotHeldBy(const Node* spare, const std::vector<NodePtr>& nodes) {
-    return Walk::NotHeldBy(spare, nodes);
-}
-
 void CutCyclesAmong(const std::vector<NodePtr>& nodes) {
     HoldingComponents graph(nodes.size());
     for (const NodePtr& node : nodes) {
@@ -420,5 +406,5 @@ void CutCyclesAmong(const std::vector<NodePtr>& nodes) {
 }  // namespace
 
 void BreakCycles(const std::vector<NodePtr>& nodes, const Node* spare) {
-    CutCyclesAmong(spare ? NotHeldBy(spare, nodes) : nodes);
+    CutCyclesAmong(spare ? Walk::NotHeldBy(spare, nodes) : nodes);
 }

@@ -76,12 +76,14 @@ public:
     Slot* operator[](size_t index) const;
     std::vector<Slot*> ToVector() const { return std::vector<Slot*>(begin(), end()); }
 
-    // For walks that keep their place as an entry number: entries of every role count.
-    size_t EntryCount() const { return entries->size(); }
-    // The slot at `entry` when it has the role; null otherwise. Valid for entry < EntryCount().
-    Slot* At(size_t entry) const {
-        const uintptr_t value = (*entries)[entry];
-        return (value & role) != 0 ? SlotOf(value) : nullptr;
+    // For walks that keep their place as an entry number (entries of every role count):
+    // moves `entry` on to the first entry of the role at or after it and gives its slot; null
+    // when there is none.
+    Slot* SkipTo(size_t& entry) const {
+        while (entry < entries->size() && ((*entries)[entry] & role) == 0) {
+            ++entry;
+        }
+        return entry < entries->size() ? SlotOf((*entries)[entry]) : nullptr;
     }
 
 private:
