@@ -19,6 +19,11 @@ const SlotName timeName = MakeSlotName("Time");
 
 LUMO_NODE_CLASS(FloatSplineNode, "Float Spline");
 
+bool IsCurve(SplineComponentType component) {
+    const auto number = static_cast<int32_t>(component);
+    return number >= 0 && number < kSplineComponentCount;
+}
+
 }  // namespace
 
 FloatSplineNode::FloatSplineNode()
@@ -44,14 +49,14 @@ FloatSplineNode::~FloatSplineNode() {
 }
 
 SplineFloatComponent* FloatSplineNode::GetComponent(SplineComponentType component) {
-    const auto index = static_cast<int32_t>(component);
-    if (index < 0 || index >= kSplineComponentCount) {
+    if (!IsCurve(component)) {
         return nullptr;
     }
+    const auto index = static_cast<size_t>(component);
     if (index == 0) {
         return &base;
     }
-    std::unique_ptr<SplineFloatComponent>& curve = others[static_cast<size_t>(index - 1)];
+    std::unique_ptr<SplineFloatComponent>& curve = others[index - 1];
     if (!curve) {
         curve = std::make_unique<SplineFloatComponent>();
     }
@@ -69,8 +74,7 @@ float FloatSplineNode::CurveAt(SplineComponentType component, float x) {
 }
 
 SplinePoint* FloatSplineNode::FindPoint(SplineComponentType component, int32_t index) {
-    const auto number = static_cast<int32_t>(component);
-    if (number < 0 || number >= kSplineComponentCount) {
+    if (!IsCurve(component)) {
         return nullptr;
     }
     SplineFloatComponent* curve = FindCurve(component);
@@ -92,8 +96,7 @@ int32_t FloatSplineNode::AddPoint(SplineComponentType component, float time, flo
 
 void FloatSplineNode::AddPoints(SplineComponentType component,
                                 const std::vector<SplinePoint>& added) {
-    const auto number = static_cast<int32_t>(component);
-    if (added.empty() || number < 0 || number >= kSplineComponentCount) {
+    if (added.empty() || !IsCurve(component)) {
         return;
     }
     SplineFloatComponent* curve = GetComponent(component);
