@@ -1,8 +1,8 @@
 #include "document/Ghost.h"
 
 #include <algorithm>
-#include <unordered_set>
 
+#include "graph/NodeIndex.h"
 #include "graph/NodeRegistry.h"
 #include "player/Logger.h"
 
@@ -92,15 +92,18 @@ void Ghost::OnMessage(const NodeMessage& message) {
 }
 
 void Ghost::CollectNodesToCopy(const NodePtr& node, std::vector<NodePtr>& out) {
-    std::unordered_set<const Node*> visited{node.get()};
-    std::unordered_set<const Node*> leading;  // visited nodes that lead to an exposed slot
+    // Flat tables rather than node-based sets: a ghost searches again on every upstream change.
+    NodeIndex visited;
+    NodeIndex leading;  // visited nodes that lead to an exposed slot
+    visited.Add(node.get(), 0);
     std::vector<SearchFrame> stack;
     stack.push_back(SearchFrame{node});
     while (!stack.empty()) {
         if (NodePtr next = stack.back().NextUpstream()) {
-            if (visited.insert(next.get()).second) {
+            if (visited.Find(next.get()) == NodeIndex::kNone) {
+                visited.Add(next.get(), 0);
                 stack.push_back(SearchFrame{std::move(next)});
-            } else if (leading.count(next.get()) != 0) {
+            } else if (leading.Find(next.get()) != NodeIndex::kNone) {
                 stack.back().leadsToExposed = true;
             }
             continue;
@@ -108,7 +111,7 @@ void Ghost::CollectNodesToCopy(const NodePtr& node, std::vector<NodePtr>& out) {
         SearchFrame done = std::move(stack.back());
         stack.pop_back();
         if (done.leadsToExposed) {
-            leading.insert(done.node.get());
+            leading.Add(done.node.get(), 0);
             out.push_back(std::move(done.node));
             if (!stack.empty()) {
                 stack.back().leadsToExposed = true;

@@ -2,11 +2,19 @@
 
 void PayloadReaderTable::Register(std::type_index nodeClass, const PayloadReader* reader) {
     readers[nodeClass] = reader;
+    found.clear();
 }
 
 const PayloadReader* PayloadReaderTable::Find(const Node& node) const {
-    auto entry = readers.find(typeid(node));
-    return entry == readers.end() ? nullptr : entry->second;
+    const std::type_info& nodeClass = typeid(node);
+    auto known = found.find(&nodeClass);
+    if (known != found.end()) {
+        return known->second;
+    }
+    auto entry = readers.find(nodeClass);
+    const PayloadReader* reader = entry == readers.end() ? nullptr : entry->second;
+    found.emplace(&nodeClass, reader);
+    return reader;
 }
 
 PayloadReaderTable& GetPayloadReaders() {

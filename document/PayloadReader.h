@@ -1,6 +1,7 @@
 #pragma once
 
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "graph/Node.h"
@@ -22,11 +23,14 @@ class PayloadReaderTable {
 public:
     // The last registration for a class wins.
     void Register(std::type_index nodeClass, const PayloadReader* reader);
-    // The reader of the node's exact dynamic class; null when it has none.
+    // The reader of the node's exact dynamic class; null when it has none. Called from the
+    // loading thread only: it remembers its answers by the address of the class's type_info,
+    // which spares hashing the class's name for every entry.
     const PayloadReader* Find(const Node& node) const;
 
 private:
     std::unordered_map<std::type_index, const PayloadReader*> readers;
+    mutable std::unordered_map<const std::type_info*, const PayloadReader*> found;
 };
 
 PayloadReaderTable& GetPayloadReaders();

@@ -269,7 +269,7 @@ public:
         frames.push_back(Frame{Discover(start)});
         while (!frames.empty()) {
             const size_t vertex = frames.back().vertex;
-            const CompactList<Slot*>& holders = vertices[vertex].node->GetDependants();
+            const Node::Dependants& holders = vertices[vertex].node->GetDependants();
             if (frames.back().nextHolder < holders.size()) {
                 Node* holder = holders[frames.back().nextHolder++]->GetOwner();
                 const size_t known = IdOf(holder);
@@ -363,7 +363,7 @@ private:
             return true;
         }
         const Node* node = vertices[*inside.begin()].node.get();
-        const CompactList<Slot*>& holders = node->GetDependants();
+        const Node::Dependants& holders = node->GetDependants();
         return std::any_of(holders.begin(), holders.end(),
                            [node](const Slot* slot) { return slot->GetOwner() == node; });
     }

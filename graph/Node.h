@@ -90,7 +90,9 @@ public:
     Slot* FindSlot(std::string_view text) const;
     SlotList GetDependencySlots() const { return SlotList(slotEntries, SlotFlags::Dependency); }
     SlotList GetListedSlots() const { return SlotList(slotEntries, SlotFlags::Listed); }
-    const CompactList<Slot*>& GetDependants() const { return dependants; }
+    // The slots that hold this node; most nodes have one, kept in the node itself.
+    using Dependants = CompactList<Slot*, 1>;
+    const Dependants& GetDependants() const { return dependants; }
     // Appends every node a slot of this node holds as it is, each connection of a multi slot
     // once, whether the slot is registered in a list or not. A default node not made yet holds
     // nothing and is not met.
@@ -169,7 +171,7 @@ private:
     static void HeardBelow(Node* node, uint8_t hearing);
     EditorData& Editor();
 
-    CompactList<Slot*> dependants;
+    Dependants dependants;
     SlotList::Entries slotEntries;  // the registered slots with their roles (SlotList)
     Slot* firstSlot = nullptr;      // every slot the node owns, registered or not, newest first
     std::unique_ptr<EditorData> editor;

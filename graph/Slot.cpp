@@ -58,7 +58,7 @@ Slot::~Slot() {
 }
 
 bool Slot::Holds(const Node& node) const {
-    const CompactList<Slot*>& holders = node.GetDependants();
+    const Node::Dependants& holders = node.GetDependants();
     const std::vector<NodePtr>& connections = *held.list;
     if (holders.size() < connections.size()) {
         return std::find(holders.begin(), holders.end(), this) != holders.end();

@@ -41,8 +41,11 @@ void GrowsAndErasesInOrderLikeAVector() {
 
 TEST(CompactList, GrowsAndErasesInOrderLikeAVector) {
     static_assert(sizeof(CompactList<void*>) == 2 * sizeof(void*));
+    static_assert(sizeof(CompactList<void*, 1>) ==
+                  2 * sizeof(void*));  // one in the pointer's place
     static_assert(sizeof(CompactList<void*, 4>) == 5 * sizeof(void*));
     GrowsAndErasesInOrderLikeAVector<0>();
+    GrowsAndErasesInOrderLikeAVector<1>();
     GrowsAndErasesInOrderLikeAVector<4>();
 }
 
