@@ -202,6 +202,14 @@ private:
     static bool NeedsWork(const Node* node) { return !node->clean && node->ready; }
 
     static void Enter(std::vector<Frame>& stack, Node* node, NodePtr keepAlive) {
+        // The nodes a node reads lie scattered over the heap: asking for all of them before the
+        // walk visits the first lets their misses overlap instead of following one another. (In
+        // a function of its own the compiler would find nothing done and drop the call.)
+        for (const Slot* slot : node->GetDependencySlots()) {
+            if (const Node* held = slot->GetHeld().get()) {
+                held->Prefetch();
+            }
+        }
         node->evaluating = true;
         stack.push_back(
             Frame{node, std::move(keepAlive),

@@ -4,16 +4,20 @@
 
 #include "graph/Node.h"
 
-MessageQueue& MessageQueue::Get() {
-    static MessageQueue queue;
-    return queue;
-}
-
 MessageQueue::Key MessageQueue::KeyOf(const NodeMessage& message) {
-    return Key{message.target.get(), message.sender.get(), message.slot, message.type};
+    Key key{message.target.get(), message.sender.get(), message.slot, message.type};
+    auto mix = [](const void* pointer) {
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer));
+    };
+    uint64_t hash = mix(key.target) * 0x9E3779B97F4A7C15ull;
+    hash ^= mix(key.sender) * 0xC2B2AE3D27D4EB4Full;
+    hash ^= mix(key.slot) * 0x165667B19E3779F9ull;
+    hash ^= static_cast<uint64_t>(static_cast<uint32_t>(key.type)) * 0x27D4EB2F165667C5ull;
+    key.hash = static_cast<uint32_t>(hash ^ (hash >> 29) ^ (hash >> 32));
+    return key;
 }
 
-void MessageQueue::Post(NodeMessage message) {
+void MessageQueue::Post(NodeMessage&& message) {
     if (message.type == MessageType::SlotConnectionChanged ||
         message.type == MessageType::SlotGhostChanged) {
         OpenGeneration();  // a slot has changed (or may have): news of it must go everywhere
@@ -27,16 +31,23 @@ void MessageQueue::Post(NodeMessage message) {
         busy = false;
         return;
     }
-    if (pending.Insert(KeyOf(message))) {
-        queue.Push(std::move(message));
+    const Key key = KeyOf(message);
+    if (pending.Insert(key)) {
+        queue.Push(std::move(message), key);
     }
 }
 
 void MessageQueue::Drain() {
+    // A wave reaches nodes scattered over the heap: their lines are asked for a few messages
+    // before they are handled.
+    constexpr size_t kPrefetchAhead = 4;
     while (!queue.Empty()) {
-        NodeMessage message = queue.Pop();
-        pending.Erase(KeyOf(message));
-        Handle(message);
+        if (const Node* ahead = queue.TargetAhead(kPrefetchAhead)) {
+            ahead->Prefetch();
+        }
+        const Waiting next = queue.Pop();
+        pending.Erase(next.key);
+        Handle(next.message);
     }
 }
 
@@ -48,15 +59,7 @@ void MessageQueue::Handle(const NodeMessage& message) {
 }
 
 size_t MessageQueue::PendingSet::Home(const Key& key) const {
-    auto mix = [](const void* pointer) {
-        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer));
-    };
-    uint64_t hash = mix(key.target) * 0x9E3779B97F4A7C15ull;
-    hash ^= mix(key.sender) * 0xC2B2AE3D27D4EB4Full;
-    hash ^= mix(key.slot) * 0x165667B19E3779F9ull;
-    hash ^= static_cast<uint64_t>(static_cast<uint32_t>(key.type)) * 0x27D4EB2F165667C5ull;
-    hash ^= hash >> 29;
-    return static_cast<size_t>(hash) & (places.size() - 1);
+    return key.hash & (places.size() - 1);
 }
 
 bool MessageQueue::PendingSet::Insert(const Key& key) {
@@ -106,22 +109,28 @@ void MessageQueue::PendingSet::Grow() {
     }
 }
 
-void MessageQueue::Ring::Push(NodeMessage message) {
-    if (count == messages.size()) {
-        std::vector<NodeMessage> grown(messages.size() * 2);
+void MessageQueue::Ring::Push(NodeMessage&& message, const Key& key) {
+    if (count == waiting.size()) {
+        std::vector<Waiting> grown(waiting.size() * 2);
         for (size_t i = 0; i < count; ++i) {
-            grown[i] = std::move(messages[(head + i) & (messages.size() - 1)]);
+            grown[i] = std::move(waiting[(head + i) & (waiting.size() - 1)]);
         }
-        messages = std::move(grown);
+        waiting = std::move(grown);
         head = 0;
     }
-    messages[(head + count) & (messages.size() - 1)] = std::move(message);
+    Waiting& place = waiting[(head + count) & (waiting.size() - 1)];
+    place.message = std::move(message);
+    place.key = key;
     ++count;
 }
 
-NodeMessage MessageQueue::Ring::Pop() {
-    NodeMessage message = std::move(messages[head]);
-    head = (head + 1) & (messages.size() - 1);
+const Node* MessageQueue::Ring::TargetAhead(size_t ahead) const {
+    return ahead < count ? waiting[(head + ahead) & (waiting.size() - 1)].key.target : nullptr;
+}
+
+MessageQueue::Waiting MessageQueue::Ring::Pop() {
+    Waiting next = std::move(waiting[head]);
+    head = (head + 1) & (waiting.size() - 1);
     --count;
-    return message;
+    return next;
 }

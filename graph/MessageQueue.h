@@ -26,10 +26,14 @@
 // table beside it.
 class MessageQueue {
 public:
-    // The queue lives from static start-up to exit, so it is always there.
-    static MessageQueue& Get();
+    // The queue lives from static start-up to exit, so it is always there. Inline: every
+    // message asks for it several times.
+    static MessageQueue& Get() {
+        static MessageQueue queue;
+        return queue;
+    }
 
-    void Post(NodeMessage message);
+    void Post(NodeMessage&& message);
 
     bool IsBusy() const { return busy; }
     bool IsEmpty() const { return queue.Empty(); }
@@ -48,9 +52,12 @@ private:
         const Node* sender = nullptr;
         const Slot* slot = nullptr;
         MessageType type = MessageType::SlotConnectionChanged;
+        // Of the four above, computed once (KeyOf): erasing moves keys back by their home
+        // place, which would otherwise hash every key of the run again. Fills the padding.
+        uint32_t hash = 0;
         bool operator==(const Key& other) const {
-            return target == other.target && sender == other.sender && slot == other.slot &&
-                   type == other.type;
+            return hash == other.hash && target == other.target && sender == other.sender &&
+                   slot == other.slot && type == other.type;
         }
     };
 
@@ -69,15 +76,23 @@ private:
         size_t count = 0;
     };
 
+    // A waiting message with its key, which the drain needs again to erase it.
+    struct Waiting {
+        NodeMessage message;
+        Key key;
+    };
+
     // First in, first out, in a ring that doubles when full.
     class Ring {
     public:
         bool Empty() const { return count == 0; }
-        void Push(NodeMessage message);
-        NodeMessage Pop();
+        void Push(NodeMessage&& message, const Key& key);
+        Waiting Pop();
+        // The target of the message `ahead` places after the next one, or null.
+        const Node* TargetAhead(size_t ahead) const;
 
     private:
-        std::vector<NodeMessage> messages = std::vector<NodeMessage>(64);
+        std::vector<Waiting> waiting = std::vector<Waiting>(64);
         size_t head = 0;
         size_t count = 0;
     };

@@ -90,13 +90,22 @@ public:
     Slot* FindSlot(std::string_view text) const;
     SlotList GetDependencySlots() const { return SlotList(slotEntries, SlotFlags::Dependency); }
     SlotList GetListedSlots() const { return SlotList(slotEntries, SlotFlags::Listed); }
-    // The slots that hold this node; most nodes have one, kept in the node itself.
-    using Dependants = CompactList<Slot*, 1>;
+    // The slots that hold this node. Most nodes have one or two (the graph that lists them and a
+    // reader), kept in the node itself.
+    using Dependants = CompactList<Slot*, 2>;
     const Dependants& GetDependants() const { return dependants; }
     // Appends every node a slot of this node holds as it is, each connection of a multi slot
     // once, whether the slot is registered in a list or not. A default node not made yet holds
     // nothing and is not met.
     void AppendHeld(std::vector<Node*>& out) const;
+
+    // Asks for the lines that handling a message or an evaluation reads first: a walk over
+    // many nodes then waits for several of them at once rather than for one after another.
+    void Prefetch() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&dependants);
+        __builtin_prefetch(&passedOn);
+    }
 
     // Queues a message addressed to this node.
     void PostMessage(MessageType type, Slot* slot, const NodePtr& sender);
