@@ -17,14 +17,15 @@ const JSONReader::Value* JSONReader::Find(const Value& object, const char* key) 
 
 const JSONReader::Value* JSONReader::Require(const Value& object, const JSONPath& path,
                                              const char* key) const {
-    if (!IsObject(object, path)) {
-        return nullptr;
+    return IsObject(object, path) ? Require(Find(object, key), path, key) : nullptr;
+}
+
+const JSONReader::Value* JSONReader::Require(const Value* found, const JSONPath& path,
+                                             const char* key) const {
+    if (found == nullptr) {
+        ReportError(LOG_PREFIX, "\"%s\" is missing.", JSONPath(path, key).Text().c_str());
     }
-    if (const Value* member = Find(object, key)) {
-        return member;
-    }
-    ReportError(LOG_PREFIX, "\"%s\" is missing.", JSONPath(path, key).Text().c_str());
-    return nullptr;
+    return found;
 }
 
 bool JSONReader::IsObject(const Value& value, const JSONPath& path) const {
@@ -155,6 +156,18 @@ bool JSONReader::ReadFloat(const Value& object, const JSONPath& path, const char
 bool JSONReader::ReadBool(const Value& object, const JSONPath& path, const char* key,
                           bool& out) const {
     const Value* member = Require(object, path, key);
+    return member != nullptr && ToBool(*member, JSONPath(path, key), out);
+}
+
+bool JSONReader::ReadFound(const Value* found, const JSONPath& path, const char* key,
+                           float& out) const {
+    const Value* member = Require(found, path, key);
+    return member != nullptr && ToFloat(*member, JSONPath(path, key), out);
+}
+
+bool JSONReader::ReadFound(const Value* found, const JSONPath& path, const char* key,
+                           bool& out) const {
+    const Value* member = Require(found, path, key);
     return member != nullptr && ToBool(*member, JSONPath(path, key), out);
 }
 

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,9 +33,16 @@ public:
 
     // An optional member: null when `object` is not an object or has no member `key`.
     static const Value* Find(const Value& object, const char* key);
+    // Find for several keys in one pass over the members, for the many small objects of one
+    // shape a document repeats: out[i] is the first member named keys[i], or null.
+    template <size_t N>
+    static std::array<const Value*, N> FindAll(const Value& object,
+                                               const std::array<std::string_view, N>& keys);
 
     // A required member of the object found at `path`; reported when missing.
     const Value* Require(const Value& object, const JSONPath& path, const char* key) const;
+    // The same for a member looked up already (`found`, null when there is none).
+    const Value* Require(const Value* found, const JSONPath& path, const char* key) const;
 
     // Type tests and conversions of the value found at `path`.
     bool IsObject(const Value& value, const JSONPath& path) const;
@@ -54,6 +62,9 @@ public:
     bool ReadBool(const Value& object, const JSONPath& path, const char* key, bool& out) const;
     bool ReadString(const Value& object, const JSONPath& path, const char* key,
                     std::string& out) const;
+    // ReadFloat and ReadBool for a member looked up already (FindAll) in the object at `path`.
+    bool ReadFound(const Value* found, const JSONPath& path, const char* key, float& out) const;
+    bool ReadFound(const Value* found, const JSONPath& path, const char* key, bool& out) const;
     template <ValueType N>
     bool ReadValue(const Value& object, const JSONPath& path, const char* key,
                    ValueOf<N>& out) const {
@@ -95,4 +106,26 @@ inline std::string StringOf(const rapidjson::Value& value) {
 
 inline std::string_view StringViewOf(const rapidjson::Value& value) {
     return std::string_view(value.GetString(), value.GetStringLength());
+}
+
+template <size_t N>
+std::array<const JSONReader::Value*, N> JSONReader::FindAll(
+    const Value& object, const std::array<std::string_view, N>& keys) {
+    std::array<const Value*, N> found{};
+    if (!object.IsObject()) {
+        return found;
+    }
+    size_t missing = N;
+    for (auto member = object.MemberBegin(); member != object.MemberEnd() && missing > 0;
+         ++member) {
+        const std::string_view name = StringViewOf(member->name);
+        for (size_t i = 0; i < N; ++i) {
+            if (found[i] == nullptr && name == keys[i]) {
+                found[i] = &member->value;
+                --missing;
+                break;
+            }
+        }
+    }
+    return found;
 }

@@ -1,5 +1,7 @@
 #include "document/SplinePayloadReader.h"
 
+#include <array>
+#include <string_view>
 #include <vector>
 
 #include "document/JSONReader.h"
@@ -13,13 +15,23 @@ const EnumMapper<char> splineComponentTypes[] = {
 
 namespace {
 
+enum PointMember { kTime, kValue, kAutotangent, kBreakpoint, kLinear };
+constexpr std::array<std::string_view, 5> kPointMembers{"time", "value", "autotangent",
+                                                        "breakpoint", "linear"};
+
+// A spline may have 100,000 points: their members are found in one pass.
 bool ReadPoint(const JSONReader& entry, const rapidjson::Value& point, const JSONPath& path,
                SplinePoint& out) {
-    return entry.ReadFloat(point, path, "time", out.time) &&
-           entry.ReadFloat(point, path, "value", out.value) &&
-           entry.ReadBool(point, path, "autotangent", out.autotangent) &&
-           entry.ReadBool(point, path, "breakpoint", out.breakpoint) &&
-           entry.ReadBool(point, path, "linear", out.linear);
+    if (!entry.IsObject(point, path)) {
+        return false;
+    }
+    const auto found = JSONReader::FindAll(point, kPointMembers);
+    auto read = [&](PointMember member, auto& value) {
+        return entry.ReadFound(found[member], path, kPointMembers[member].data(), value);
+    };
+    return read(kTime, out.time) && read(kValue, out.value) &&
+           read(kAutotangent, out.autotangent) && read(kBreakpoint, out.breakpoint) &&
+           read(kLinear, out.linear);
 }
 
 const RegisteredPayloadReader<FloatSplineNode> splineReader(DeserializeSplineNode);

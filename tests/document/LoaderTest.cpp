@@ -389,6 +389,25 @@ TEST(Loader, SplinePointsKeepListedOrderAtEqualTimes) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
 }
 
+TEST(Loader, SplinePointMembersInAnyOrderAndTheFirstOfTwoSameNamedOnesCounts) {
+    const std::string text = R"({"nodes": [{"node": "Float Spline", "id": 1, "base": [
+        {"linear": true, "note": "x", "value": 4, "breakpoint": false, "time": 2,
+         "autotangent": false, "value": 99, "time": 7},
+        {"autotangent": true, "time": 0, "breakpoint": false, "linear": false, "value": 1}]}]})";
+    LogCapture log;
+    JSONDeserializer loader(text);
+    SplineFloatComponent& base =
+        *NodeAs<FloatSplineNode>(loader, 1)->GetComponent(SplineComponentType::Base);
+    ASSERT_EQ(base.GetPointCount(), 2);
+    EXPECT_EQ(base.GetPoint(0).time, 0.0f);
+    EXPECT_EQ(base.GetPoint(0).value, 1.0f);
+    EXPECT_EQ(base.GetPoint(1).time, 2.0f);
+    EXPECT_EQ(base.GetPoint(1).value, 4.0f);
+    EXPECT_TRUE(base.GetPoint(1).linear);
+    EXPECT_FALSE(base.GetPoint(1).autotangent);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
+}
+
 TEST(Loader, SplineComponentsAreReadInEnumeratorOrder) {
     // Each array holds one unreadable point: the Error lines show the reading order.
     const std::string bad = R"([{"time": 0}])";
