@@ -1,5 +1,7 @@
 #include "document/JSONDeserializer.h"
 
+#include <array>
+
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
@@ -24,16 +26,20 @@ void ReportParseError(rapidjson::ParseErrorCode code, size_t offset) {
         rapidjson::GetParseError_En(code), offset);
 }
 
+// The members of an entry that every node has, and of a slot entry, found in one pass.
+constexpr std::array<std::string_view, 4> kEntryMembers{"id", "node", "name", "position"};
+constexpr std::array<std::string_view, 3> kSlotEntryMembers{"ghost", "connect", "default"};
+
 // Sets the slot's default when it is a value slot of type N; false when it is not one.
 template <ValueType N>
-bool SetDefaultOf(const JSONReader& entry, Slot& slot, const Value& settings,
-                  const JSONPath& path) {
+bool SetDefaultOf(const JSONReader& entry, Slot& slot, const Value* found, const JSONPath& path) {
     auto* valueSlot = dynamic_cast<ValueSlot<N>*>(&slot);
     if (valueSlot == nullptr) {
         return false;
     }
     ValueOf<N> value{};
-    if (entry.ReadValue<N>(settings, path, "default", value)) {
+    const Value* member = entry.Require(found, path, "default");
+    if (member != nullptr && entry.ToValue<N>(*member, JSONPath(path, "default"), value)) {
         valueSlot->SetDefault(value);
     }
     return true;
@@ -138,13 +144,14 @@ bool JSONDeserializer::CreateNode(JSONReader& entry) {
         entry.ReportError(LOG_PREFIX, "the entry is not an object; skipped.");
         return false;
     }
+    const auto [idMember, classMember, name, position] = JSONReader::FindAll(object, kEntryMembers);
     int32_t id = 0;
-    if (!entry.ReadInt(object, "", "id", id)) {
+    if (!entry.ReadFound(idMember, "", "id", id)) {
         return false;
     }
     entry.SetId(id);
     std::string className;
-    if (!entry.ReadString(object, "", "node", className)) {
+    if (!entry.ReadFound(classMember, "", "node", className)) {
         return false;
     }
     NodePtr node = MakeNode(entry, className);
@@ -153,7 +160,7 @@ bool JSONDeserializer::CreateNode(JSONReader& entry) {
     }
     nodesById.Set(id, node);
     created.push_back(node);
-    ReadEditorData(entry, *node);
+    ReadEditorData(entry, name, position, *node);
     if (const PayloadReader* reader = GetPayloadReaders().Find(*node)) {
         reader->Read(*this, entry, *node);
     }
@@ -172,15 +179,15 @@ NodePtr JSONDeserializer::MakeNode(const JSONReader& entry, const std::string& c
     return nodeClass->Create();
 }
 
-void JSONDeserializer::ReadEditorData(const JSONReader& entry, Node& node) {
-    const Value& object = entry.GetEntry();
-    if (const Value* name = JSONReader::Find(object, "name")) {
+void JSONDeserializer::ReadEditorData(const JSONReader& entry, const Value* name,
+                                      const Value* position, Node& node) {
+    if (name != nullptr) {
         std::string text;
         if (entry.ToString(*name, "name", text)) {
             node.SetName(text);
         }
     }
-    if (const Value* position = JSONReader::Find(object, "position")) {
+    if (position != nullptr) {
         float x = 0.0f;
         float y = 0.0f;
         if (entry.ReadFloat(*position, "position", "x", x) &&
@@ -231,14 +238,15 @@ void JSONDeserializer::ApplySlotEntry(const JSONReader& entry, Node& node,
     if (!entry.IsObject(settings, path)) {
         return;
     }
-    if (const Value* ghost = JSONReader::Find(settings, "ghost")) {
+    const auto [ghost, ids, value] = JSONReader::FindAll(settings, kSlotEntryMembers);
+    if (ghost != nullptr) {
         bool flag = false;
         if (entry.ToBool(*ghost, JSONPath(path, "ghost"), flag) &&
             !WithSlot(node, slotName, [flag](Slot& slot) { slot.SetGhost(flag); })) {
             return;
         }
     }
-    if (const Value* ids = JSONReader::Find(settings, "connect")) {
+    if (ids != nullptr) {
         bool mismatch = false;
         if (!WithSlot(node, slotName,
                       [&](Slot& slot) { mismatch = ids->IsArray() != slot.IsMulti(); })) {
@@ -253,7 +261,7 @@ void JSONDeserializer::ApplySlotEntry(const JSONReader& entry, Node& node,
             ConnectIds(entry, node, slotName, *ids, JSONPath(path, "connect"));
         }
     }
-    WithSlot(node, slotName, [&](Slot& slot) { SetDefault(entry, slot, settings, path); });
+    WithSlot(node, slotName, [&](Slot& slot) { SetDefault(entry, slot, value, path); });
 }
 
 void JSONDeserializer::ConnectIds(const JSONReader& entry, Node& node, std::string_view slotName,
@@ -283,14 +291,14 @@ void JSONDeserializer::ConnectId(const JSONReader& entry, Node& node, std::strin
     WithSlot(node, slotName, [&](Slot& slot) { slot.Connect(connected); });
 }
 
-void JSONDeserializer::SetDefault(const JSONReader& entry, Slot& slot, const Value& settings,
+void JSONDeserializer::SetDefault(const JSONReader& entry, Slot& slot, const Value* value,
                                   const JSONPath& path) {
     // Only values a document can write have a default step: not Uint, Matrix or Texture.
-    SetDefaultOf<ValueType::Float>(entry, slot, settings, path) ||
-        SetDefaultOf<ValueType::Vec2>(entry, slot, settings, path) ||
-        SetDefaultOf<ValueType::Vec3>(entry, slot, settings, path) ||
-        SetDefaultOf<ValueType::Vec4>(entry, slot, settings, path) ||
-        SetDefaultOf<ValueType::String>(entry, slot, settings, path);
+    SetDefaultOf<ValueType::Float>(entry, slot, value, path) ||
+        SetDefaultOf<ValueType::Vec2>(entry, slot, value, path) ||
+        SetDefaultOf<ValueType::Vec3>(entry, slot, value, path) ||
+        SetDefaultOf<ValueType::Vec4>(entry, slot, value, path) ||
+        SetDefaultOf<ValueType::String>(entry, slot, value, path);
 }
 
 std::shared_ptr<Document> LoadDocument(const std::string& text) {

@@ -69,7 +69,9 @@ private:
 
     bool CreateNode(JSONReader& entry);
     NodePtr MakeNode(const JSONReader& entry, const std::string& className);
-    void ReadEditorData(const JSONReader& entry, Node& node);
+    // `name` and `position`: the entry's members, null where it has none.
+    void ReadEditorData(const JSONReader& entry, const rapidjson::Value* name,
+                        const rapidjson::Value* position, Node& node);
 
     void ConnectSlots(JSONReader& entry, const rapidjson::Value& slots);
     const rapidjson::Value* ConnectOriginal(const JSONReader& entry, Node& node,
@@ -80,7 +82,8 @@ private:
                     const rapidjson::Value& ids, const JSONPath& path);
     void ConnectId(const JSONReader& entry, Node& node, std::string_view slotName,
                    const rapidjson::Value& id, const JSONPath& path);
-    void SetDefault(const JSONReader& entry, Slot& slot, const rapidjson::Value& settings,
+    // `value`: the slot entry's "default" member, null when it has none.
+    void SetDefault(const JSONReader& entry, Slot& slot, const rapidjson::Value* value,
                     const JSONPath& path);
 
     NodeIds nodesById;

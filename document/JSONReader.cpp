@@ -160,6 +160,12 @@ bool JSONReader::ReadBool(const Value& object, const JSONPath& path, const char*
 }
 
 bool JSONReader::ReadFound(const Value* found, const JSONPath& path, const char* key,
+                           int32_t& out) const {
+    const Value* member = Require(found, path, key);
+    return member != nullptr && ToInt(*member, JSONPath(path, key), out);
+}
+
+bool JSONReader::ReadFound(const Value* found, const JSONPath& path, const char* key,
                            float& out) const {
     const Value* member = Require(found, path, key);
     return member != nullptr && ToFloat(*member, JSONPath(path, key), out);
@@ -169,6 +175,12 @@ bool JSONReader::ReadFound(const Value* found, const JSONPath& path, const char*
                            bool& out) const {
     const Value* member = Require(found, path, key);
     return member != nullptr && ToBool(*member, JSONPath(path, key), out);
+}
+
+bool JSONReader::ReadFound(const Value* found, const JSONPath& path, const char* key,
+                           std::string& out) const {
+    const Value* member = Require(found, path, key);
+    return member != nullptr && ToString(*member, JSONPath(path, key), out);
 }
 
 bool JSONReader::ReadString(const Value& object, const JSONPath& path, const char* key,

@@ -62,9 +62,12 @@ public:
     bool ReadBool(const Value& object, const JSONPath& path, const char* key, bool& out) const;
     bool ReadString(const Value& object, const JSONPath& path, const char* key,
                     std::string& out) const;
-    // ReadFloat and ReadBool for a member looked up already (FindAll) in the object at `path`.
+    // The Read steps for a member looked up already (FindAll) in the object at `path`.
+    bool ReadFound(const Value* found, const JSONPath& path, const char* key, int32_t& out) const;
     bool ReadFound(const Value* found, const JSONPath& path, const char* key, float& out) const;
     bool ReadFound(const Value* found, const JSONPath& path, const char* key, bool& out) const;
+    bool ReadFound(const Value* found, const JSONPath& path, const char* key,
+                   std::string& out) const;
     template <ValueType N>
     bool ReadValue(const Value& object, const JSONPath& path, const char* key,
                    ValueOf<N>& out) const {

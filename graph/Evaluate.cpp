@@ -135,7 +135,12 @@ private:
     static void Meet(const Node* node, std::vector<const Node*>& met, std::vector<Node*>& pending) {
         node->met = true;
         met.push_back(node);
+        const size_t before = pending.size();
         node->AppendHeld(pending);
+        // A graph lists many nodes: asked for together, their misses overlap.
+        for (size_t next = before; next < pending.size(); ++next) {
+            pending[next]->Prefetch();
+        }
     }
 };
 
