@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "graph/Node.h"
+#include "graph/Slot.h"
 
 MessageQueue::Key MessageQueue::KeyOf(const NodeMessage& message) {
     Key key{message.target.get(), message.sender.get(), message.slot, message.type};
@@ -38,16 +39,30 @@ void MessageQueue::Post(NodeMessage&& message) {
 }
 
 void MessageQueue::Drain() {
-    // A wave reaches nodes scattered over the heap: their lines are asked for a few messages
-    // before they are handled.
-    constexpr size_t kPrefetchAhead = 4;
     while (!queue.Empty()) {
-        if (const Node* ahead = queue.TargetAhead(kPrefetchAhead)) {
-            ahead->Prefetch();
-        }
+        PrefetchAhead();
         const Waiting next = queue.Pop();
         pending.Erase(next.key);
         Handle(next.message);
+    }
+}
+
+void MessageQueue::PrefetchAhead() const {
+    // A wave reaches nodes scattered over the heap, and a node handling news mostly tells its
+    // dependants: in the messages a few places ahead, the target, then the slots that hold it,
+    // then their owners are asked for, each once the step before has had time to arrive.
+    if (const Node* target = queue.TargetAhead(4)) {
+        target->Prefetch();
+    }
+    if (const Node* target = queue.TargetAhead(2)) {
+        for (const Slot* slot : target->GetDependants()) {
+            __builtin_prefetch(slot);
+        }
+    }
+    if (const Node* target = queue.TargetAhead(1)) {
+        for (const Slot* slot : target->GetDependants()) {
+            __builtin_prefetch(slot->GetOwner());
+        }
     }
 }
 

@@ -100,6 +100,7 @@ private:
     static Key KeyOf(const NodeMessage& message);
 
     void Drain();
+    void PrefetchAhead() const;
     void Handle(const NodeMessage& message);
 
     Ring queue;
