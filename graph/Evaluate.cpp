@@ -137,9 +137,13 @@ private:
         met.push_back(node);
         const size_t before = pending.size();
         node->AppendHeld(pending);
-        // A graph lists many nodes: asked for together, their misses overlap.
+        // A graph lists many nodes: asked for together, their misses overlap. Their headers
+        // first, then (once those are on the way) the slots the walk follows.
         for (size_t next = before; next < pending.size(); ++next) {
             pending[next]->Prefetch();
+        }
+        for (size_t next = before; next < pending.size(); ++next) {
+            pending[next]->PrefetchOwnSlots();
         }
     }
 };

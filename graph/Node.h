@@ -107,6 +107,25 @@ public:
         __builtin_prefetch(&passedOn);
     }
 
+    // The slots a node class declares as members follow the node in memory, the head of the
+    // chain of owned slots last: asking for that stretch at once spares a walk along the chain
+    // (AppendHeld) a miss per slot. Reads the head, so best called once Prefetch has had time.
+    void PrefetchOwnSlots() const {
+        constexpr ptrdiff_t kLargestNode = 2048;  // beyond, the slots are not members
+        const char* node = reinterpret_cast<const char*>(this);
+        const char* head = reinterpret_cast<const char*>(firstSlot);
+        if (head == nullptr) {
+            return;
+        }
+        if (head < node || head - node > kLargestNode) {
+            __builtin_prefetch(head);
+            return;
+        }
+        for (const char* line = node + 64; line < head + 64; line += 64) {
+            __builtin_prefetch(line);
+        }
+    }
+
     // Queues a message addressed to this node.
     void PostMessage(MessageType type, Slot* slot, const NodePtr& sender);
     // Posts `type` to the owner of every slot that holds this node, with that slot. While the
