@@ -111,18 +111,18 @@ public:
     // chain of owned slots last: asking for that stretch at once spares a walk along the chain
     // (AppendHeld) a miss per slot. Reads the head, so best called once Prefetch has had time.
     void PrefetchOwnSlots() const {
-        constexpr ptrdiff_t kLargestNode = 2048;  // beyond, the slots are not members
-        const char* node = reinterpret_cast<const char*>(this);
-        const char* head = reinterpret_cast<const char*>(firstSlot);
-        if (head == nullptr) {
+        constexpr uintptr_t kLargestNode = 2048;  // beyond, the slots are not members
+        if (firstSlot == nullptr) {
             return;
         }
+        const auto node = reinterpret_cast<uintptr_t>(this);
+        const auto head = reinterpret_cast<uintptr_t>(firstSlot);
         if (head < node || head - node > kLargestNode) {
-            __builtin_prefetch(head);
+            __builtin_prefetch(firstSlot);
             return;
         }
-        for (const char* line = node + 64; line < head + 64; line += 64) {
-            __builtin_prefetch(line);
+        for (uintptr_t line = node + 64; line < head + 64; line += 64) {
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
         }
     }
 
