@@ -83,7 +83,9 @@ JSONDeserializer::JSONDeserializer(const std::string& text) {
     }
     deferral.Release();
     Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():20]: ", "Loading connections...");
-    for (KeptEntry& entry : kept) {
+    for (size_t next = 0; next < kept.size(); ++next) {
+        PrefetchNodesAhead(kept, next);
+        KeptEntry& entry = kept[next];
         JSONReader reader(entry.slots, entry.index);
         reader.SetId(entry.id);
         ConnectSlots(reader, entry.slots);
@@ -96,6 +98,21 @@ JSONDeserializer::JSONDeserializer(const std::string& text) {
 
 JSONDeserializer::~JSONDeserializer() {
     BreakCycles(created, document.get());  // what the document holds is its own to release
+}
+
+void JSONDeserializer::PrefetchNodesAhead(const std::vector<KeptEntry>& kept, size_t next) const {
+    // The nodes were made long ago: the node of an entry a few places ahead is asked for, and
+    // its slots, which finding a slot by name reads, once the node itself has had time.
+    if (next + 8 < kept.size()) {
+        if (const NodePtr& node = FindNode(kept[next + 8].id)) {
+            node->Prefetch();
+        }
+    }
+    if (next + 4 < kept.size()) {
+        if (const NodePtr& node = FindNode(kept[next + 4].id)) {
+            node->PrefetchOwnSlots();
+        }
+    }
 }
 
 void JSONDeserializer::ReadEntry(const Value& object, Value* slots, size_t index,

@@ -69,6 +69,7 @@ private:
 
     bool CreateNode(JSONReader& entry);
     NodePtr MakeNode(const JSONReader& entry, const std::string& className);
+    void PrefetchNodesAhead(const std::vector<KeptEntry>& kept, size_t next) const;
     // `name` and `position`: the entry's members, null where it has none.
     void ReadEditorData(const JSONReader& entry, const rapidjson::Value* name,
                         const rapidjson::Value* position, Node& node);
