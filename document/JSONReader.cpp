@@ -143,51 +143,35 @@ bool JSONReader::ToValue<ValueType::String>(const Value& value, const JSONPath& 
 
 bool JSONReader::ReadInt(const Value& object, const JSONPath& path, const char* key,
                          int32_t& out) const {
-    const Value* member = Require(object, path, key);
-    return member != nullptr && ToInt(*member, JSONPath(path, key), out);
+    return IsObject(object, path) && ReadFound(Find(object, key), path, key, out);
 }
 
 bool JSONReader::ReadFloat(const Value& object, const JSONPath& path, const char* key,
                            float& out) const {
-    const Value* member = Require(object, path, key);
-    return member != nullptr && ToFloat(*member, JSONPath(path, key), out);
+    return IsObject(object, path) && ReadFound(Find(object, key), path, key, out);
 }
 
 bool JSONReader::ReadBool(const Value& object, const JSONPath& path, const char* key,
                           bool& out) const {
-    const Value* member = Require(object, path, key);
-    return member != nullptr && ToBool(*member, JSONPath(path, key), out);
-}
-
-bool JSONReader::ReadFound(const Value* found, const JSONPath& path, const char* key,
-                           int32_t& out) const {
-    const Value* member = Require(found, path, key);
-    return member != nullptr && ToInt(*member, JSONPath(path, key), out);
-}
-
-bool JSONReader::ReadFound(const Value* found, const JSONPath& path, const char* key,
-                           float& out) const {
-    const Value* member = Require(found, path, key);
-    return member != nullptr && ToFloat(*member, JSONPath(path, key), out);
-}
-
-bool JSONReader::ReadFound(const Value* found, const JSONPath& path, const char* key,
-                           bool& out) const {
-    const Value* member = Require(found, path, key);
-    return member != nullptr && ToBool(*member, JSONPath(path, key), out);
-}
-
-bool JSONReader::ReadFound(const Value* found, const JSONPath& path, const char* key,
-                           std::string& out) const {
-    const Value* member = Require(found, path, key);
-    return member != nullptr && ToString(*member, JSONPath(path, key), out);
+    return IsObject(object, path) && ReadFound(Find(object, key), path, key, out);
 }
 
 bool JSONReader::ReadString(const Value& object, const JSONPath& path, const char* key,
                             std::string& out) const {
-    const Value* member = Require(object, path, key);
-    return member != nullptr && ToString(*member, JSONPath(path, key), out);
+    return IsObject(object, path) && ReadFound(Find(object, key), path, key, out);
 }
+
+template <class T>
+bool JSONReader::ReadFound(const Value* found, const JSONPath& path, const char* key,
+                           T& out) const {
+    const Value* member = Require(found, path, key);
+    return member != nullptr && Convert(*member, JSONPath(path, key), out);
+}
+
+template bool JSONReader::ReadFound(const Value*, const JSONPath&, const char*, int32_t&) const;
+template bool JSONReader::ReadFound(const Value*, const JSONPath&, const char*, float&) const;
+template bool JSONReader::ReadFound(const Value*, const JSONPath&, const char*, bool&) const;
+template bool JSONReader::ReadFound(const Value*, const JSONPath&, const char*, std::string&) const;
 
 void JSONReader::ReportError(const char16_t* prefix, const char* format, ...) const {
     char message[1024];

@@ -62,12 +62,10 @@ public:
     bool ReadBool(const Value& object, const JSONPath& path, const char* key, bool& out) const;
     bool ReadString(const Value& object, const JSONPath& path, const char* key,
                     std::string& out) const;
-    // The Read steps for a member looked up already (FindAll) in the object at `path`.
-    bool ReadFound(const Value* found, const JSONPath& path, const char* key, int32_t& out) const;
-    bool ReadFound(const Value* found, const JSONPath& path, const char* key, float& out) const;
-    bool ReadFound(const Value* found, const JSONPath& path, const char* key, bool& out) const;
-    bool ReadFound(const Value* found, const JSONPath& path, const char* key,
-                   std::string& out) const;
+    // The Read steps for a member looked up already (FindAll) in the object at `path`; T is
+    // int32_t, float, bool or std::string.
+    template <class T>
+    bool ReadFound(const Value* found, const JSONPath& path, const char* key, T& out) const;
     template <ValueType N>
     bool ReadValue(const Value& object, const JSONPath& path, const char* key,
                    ValueOf<N>& out) const {
@@ -80,6 +78,19 @@ public:
         __attribute__((format(printf, 3, 4)));
 
 private:
+    bool Convert(const Value& value, const JSONPath& path, int32_t& out) const {
+        return ToInt(value, path, out);
+    }
+    bool Convert(const Value& value, const JSONPath& path, float& out) const {
+        return ToFloat(value, path, out);
+    }
+    bool Convert(const Value& value, const JSONPath& path, bool& out) const {
+        return ToBool(value, path, out);
+    }
+    bool Convert(const Value& value, const JSONPath& path, std::string& out) const {
+        return ToString(value, path, out);
+    }
+
     const Value* entry;
     size_t index;
     int32_t id = 0;
