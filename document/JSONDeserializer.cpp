@@ -255,7 +255,10 @@ void JSONDeserializer::ApplySlotEntry(const JSONReader& entry, Node& node,
     if (!entry.IsObject(settings, path)) {
         return;
     }
-    const auto [ghost, ids, value] = JSONReader::FindAll(settings, kSlotEntryMembers);
+    const auto found = JSONReader::FindAll(settings, kSlotEntryMembers);
+    const Value* ghost = found[0];
+    const Value* ids = found[1];
+    const Value* value = found[2];
     if (ghost != nullptr) {
         bool flag = false;
         if (entry.ToBool(*ghost, JSONPath(path, "ghost"), flag) &&
