@@ -113,6 +113,7 @@ public:
         std::vector<Node*> pending;
         Meet(spare, met, pending);
         while (!pending.empty()) {
+            PrefetchAhead(pending);
             Node* node = pending.back();
             pending.pop_back();
             if (!node->met) {
@@ -137,13 +138,26 @@ private:
         met.push_back(node);
         const size_t before = pending.size();
         node->AppendHeld(pending);
-        // A graph lists many nodes: asked for together, their misses overlap. Their headers
-        // first, then (once those are on the way) the slots the walk follows.
-        for (size_t next = before; next < pending.size(); ++next) {
+        // A graph lists many nodes: the ones popped next are asked for together, headers first,
+        // then (once those are on the way) the slots the walk follows.
+        constexpr size_t kBatch = 64;
+        const size_t from = std::max(before, pending.size() > kBatch ? pending.size() - kBatch : 0);
+        for (size_t next = from; next < pending.size(); ++next) {
             pending[next]->Prefetch();
         }
-        for (size_t next = before; next < pending.size(); ++next) {
+        for (size_t next = from; next < pending.size(); ++next) {
             pending[next]->PrefetchOwnSlots();
+        }
+    }
+
+    // Below those, the one eight places under the top is asked for at each step, and the slots
+    // of the one four places under it, whose node has had time to arrive.
+    static void PrefetchAhead(const std::vector<Node*>& pending) {
+        if (pending.size() > 8) {
+            pending[pending.size() - 9]->Prefetch();
+        }
+        if (pending.size() > 4) {
+            pending[pending.size() - 5]->PrefetchOwnSlots();
         }
     }
 };
@@ -212,8 +226,7 @@ private:
 
     static void Enter(std::vector<Frame>& stack, Node* node, NodePtr keepAlive) {
         // The nodes a node reads lie scattered over the heap: asking for all of them before the
-        // walk visits the first lets their misses overlap instead of following one another. (In
-        // a function of its own the compiler would find nothing done and drop the call.)
+        // walk visits the first lets their misses overlap instead of following one another.
         for (const Slot* slot : node->GetDependencySlots()) {
             if (const Node* held = slot->GetHeld().get()) {
                 held->Prefetch();

@@ -56,12 +56,12 @@ void MessageQueue::PrefetchAhead() const {
     }
     if (const Node* target = queue.TargetAhead(2)) {
         for (const Slot* slot : target->GetDependants()) {
-            __builtin_prefetch(slot);
+            PrefetchLine(slot);
         }
     }
     if (const Node* target = queue.TargetAhead(1)) {
         for (const Slot* slot : target->GetDependants()) {
-            __builtin_prefetch(slot->GetOwner());
+            PrefetchLine(slot->GetOwner());
         }
     }
 }

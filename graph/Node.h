@@ -39,6 +39,14 @@ constexpr Hearing operator|(Hearing a, Hearing b) {
     return static_cast<Hearing>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
 }
 
+// A hint to fetch the cache line of `address`. The empty volatile asm marks the hint as wanted:
+// without it the compiler takes a function that only prefetches for one that does nothing and
+// drops the calls to it.
+inline void PrefetchLine(const void* address) {
+    __builtin_prefetch(address);
+    asm volatile("");
+}
+
 // Base of every graph node. A node is always owned by shared pointers; the weak self of
 // enable_shared_from_this is set by its first owner. Until then (and again while it is being
 // destroyed) messages posted to it are dropped.
@@ -102,9 +110,9 @@ public:
     // Asks for the lines that handling a message or an evaluation reads first: a walk over
     // many nodes then waits for several of them at once rather than for one after another.
     void Prefetch() const {
-        __builtin_prefetch(this);
-        __builtin_prefetch(&dependants);
-        __builtin_prefetch(&passedOn);
+        PrefetchLine(this);
+        PrefetchLine(&dependants);
+        PrefetchLine(&passedOn);
     }
 
     // The slots a node class declares as members follow the node in memory, the head of the
@@ -118,11 +126,11 @@ public:
         const auto node = reinterpret_cast<uintptr_t>(this);
         const auto head = reinterpret_cast<uintptr_t>(firstSlot);
         if (head < node || head - node > kLargestNode) {
-            __builtin_prefetch(firstSlot);
+            PrefetchLine(firstSlot);
             return;
         }
         for (uintptr_t line = node + 64; line < head + 64; line += 64) {
-            __builtin_prefetch(reinterpret_cast<const void*>(line));
+            PrefetchLine(reinterpret_cast<const void*>(line));
         }
     }
 
