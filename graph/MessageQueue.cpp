@@ -18,7 +18,7 @@ MessageQueue::Key MessageQueue::KeyOf(const NodeMessage& message) {
     return key;
 }
 
-void MessageQueue::Post(NodeMessage&& message) {
+bool MessageQueue::Post(NodeMessage&& message) {
     if (message.type == MessageType::SlotConnectionChanged ||
         message.type == MessageType::SlotGhostChanged) {
         OpenGeneration();  // a slot has changed (or may have): news of it must go everywhere
@@ -30,12 +30,13 @@ void MessageQueue::Post(NodeMessage&& message) {
         Handle(message);
         Drain();
         busy = false;
-        return;
+        return false;
     }
     const Key key = KeyOf(message);
     if (pending.Insert(key)) {
         queue.Push(std::move(message), key);
     }
+    return true;
 }
 
 void MessageQueue::Drain() {

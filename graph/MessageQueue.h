@@ -33,7 +33,9 @@ public:
         return queue;
     }
 
-    void Post(NodeMessage&& message);
+    // True when the message waits in the queue afterwards (it, or an equal one posted before);
+    // false when it was handled at once.
+    bool Post(NodeMessage&& message);
 
     bool IsBusy() const { return busy; }
     bool IsEmpty() const { return queue.Empty(); }

@@ -81,6 +81,7 @@ Node::Node()
       clean(false),
       evaluating(false),
       met(false),
+      valueNewsWaiting(false),
       hearing(Bits(Hearing::Everything)) {}
 
 Node::~Node() = default;
@@ -258,12 +259,12 @@ void Node::HeardBelow(Node* node, uint8_t hearing) {
     }
 }
 
-void Node::PostMessage(MessageType type, Slot* slot, const NodePtr& sender) {
+bool Node::PostMessage(MessageType type, Slot* slot, const NodePtr& sender) {
     NodePtr self = weak_from_this().lock();
     if (!self) {
-        return;  // still being constructed, or already being destroyed
+        return false;  // still being constructed, or already being destroyed
     }
-    MessageQueue::Get().Post(NodeMessage{sender, std::move(self), slot, type});
+    return MessageQueue::Get().Post(NodeMessage{sender, std::move(self), slot, type});
 }
 
 bool Node::MayPassOn(MessageType type) {
@@ -287,17 +288,11 @@ bool Node::MayPassOn(MessageType type) {
 
 void Node::NotifyDependants(MessageType type) {
     if (MayPassOn(type)) {
-        Tell(type, false);
+        Tell(type);
     }
 }
 
-void Node::NotifyDependantsAgain(MessageType type) {
-    if (MayPassOn(type)) {
-        Tell(type, true);
-    }
-}
-
-bool Node::ShouldTell(const Node& owner, MessageType type, bool againOnly) const {
+bool Node::ShouldTell(const Node& owner, MessageType type) const {
     const uint8_t wanted = HearingOf(type);
     if (wanted == 0) {
         return true;
@@ -306,19 +301,19 @@ bool Node::ShouldTell(const Node& owner, MessageType type, bool againOnly) const
     if ((reach & wanted) == 0) {
         return false;
     }
-    if (againOnly && type == MessageType::ValueChanged && (reach & Bits(Hearing::Value)) == 0) {
-        return owner.clean || !owner.ready;
+    if (type == MessageType::ValueChanged && (reach & Bits(Hearing::Value)) == 0) {
+        return !owner.valueNewsWaiting && (owner.clean || !owner.ready);
     }
     return true;
 }
 
-void Node::Tell(MessageType type, bool againOnly) {
+void Node::Tell(MessageType type) {
     NodePtr self = weak_from_this().lock();
     if (MessageQueue::Get().IsBusy()) {
         // Posts only queue while a drain runs: the list stays as it is while it is walked.
         for (Slot* slot : dependants) {
-            if (ShouldTell(*slot->GetOwner(), type, againOnly)) {
-                slot->GetOwner()->PostMessage(type, slot, self);
+            if (ShouldTell(*slot->GetOwner(), type)) {
+                Deliver(*slot, type, self);
             }
         }
         return;
@@ -332,11 +327,18 @@ void Node::Tell(MessageType type, bool againOnly) {
         if (dependantsRemoved != removedBefore && !HasDependant(slot)) {
             continue;
         }
-        if (ShouldTell(*slot->GetOwner(), type, againOnly)) {
-            slot->GetOwner()->PostMessage(type, slot, self);
+        if (ShouldTell(*slot->GetOwner(), type)) {
+            Deliver(*slot, type, self);
         }
     }
     Snapshots().Give();
+}
+
+void Node::Deliver(Slot& slot, MessageType type, const NodePtr& self) {
+    Node* owner = slot.GetOwner();
+    if (owner->PostMessage(type, &slot, self) && type == MessageType::ValueChanged) {
+        owner->valueNewsWaiting = true;
+    }
 }
 
 void Node::RecomputeReady() {
@@ -352,6 +354,9 @@ void Node::RecomputeReady() {
 }
 
 void Node::HandleMessage(const NodeMessage& message) {
+    if (message.type == MessageType::ValueChanged) {
+        valueNewsWaiting = false;
+    }
     switch (message.type) {
         case MessageType::SlotConnectionChanged:
             RecomputeReady();

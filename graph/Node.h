@@ -134,12 +134,17 @@ public:
         }
     }
 
-    // Queues a message addressed to this node.
-    void PostMessage(MessageType type, Slot* slot, const NodePtr& sender);
+    // Queues a message addressed to this node. True when it waits in the queue afterwards; false
+    // when it was handled at once, or dropped because the node is not (or no longer) owned.
+    bool PostMessage(MessageType type, Slot* slot, const NodePtr& sender);
     // Posts `type` to the owner of every slot that holds this node, with that slot. While the
     // node handles a message this passes news on, at most once per type and generation of the
     // message queue; otherwise it is news of the node's own and opens a new generation. Owners
-    // that hear neither the type nor anything below them that does are left out.
+    // that hear neither the type nor anything below them that does are left out, and so is
+    // ValueChanged to owners that hear it only as invalidation, with nothing below them that
+    // reacts to the news itself, when they are out of date and ready (they have heard since they
+    // were last brought up to date, and so has everything that depends on them) or have value
+    // news waiting in the queue already.
     void NotifyDependants(MessageType type);
     // The generic handling of a message, then OnMessage. Called only by the message queue.
     void HandleMessage(const NodeMessage& message);
@@ -158,12 +163,6 @@ protected:
             hearingDeclaredBy = declaring;
         }
     }
-    // NotifyDependants for a node that was already out of date when the news came: owners that
-    // hear ValueChanged only as invalidation, and are themselves out of date and ready, with
-    // nothing below them that reacts to the news itself, are left out. They have heard since
-    // they were last brought up to date, and so has everything that depends on them.
-    void NotifyDependantsAgain(MessageType type);
-
     bool ready : 1;  // every single dependency slot holds a node
     bool clean : 1;  // evaluated, and nothing it depends on has changed since
 
@@ -175,6 +174,9 @@ private:
 
     bool evaluating : 1;   // inside Evaluate, between its first visit and its Operate
     mutable bool met : 1;  // met by a walk that is running (Walk); clear otherwise
+    // A ValueChanged that a node passed on waits in the queue for this node: set when Tell
+    // queues one, cleared when this node handles any ValueChanged.
+    bool valueNewsWaiting : 1;
     // Beside the flags, so that the small fields share one word.
     mutable uint8_t hearing;
     mutable uint8_t hearingDeclaredBy = 0;
@@ -194,8 +196,10 @@ private:
     // False when this node, handling a message, has already passed `type` on in the current
     // generation; otherwise records that it does so now.
     bool MayPassOn(MessageType type);
-    void Tell(MessageType type, bool againOnly);
-    bool ShouldTell(const Node& owner, MessageType type, bool againOnly) const;
+    void Tell(MessageType type);
+    // Posts `type` to the owner of `slot`, one of `dependants`, noting value news left waiting.
+    void Deliver(Slot& slot, MessageType type, const NodePtr& self);
+    bool ShouldTell(const Node& owner, MessageType type) const;
     // The Hearing bits for which a message sent here has an effect: what the node hears, and
     // what travels through it to nodes below that hear it.
     uint8_t Reach() const;

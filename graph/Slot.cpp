@@ -183,5 +183,5 @@ void Slot::TellOwner(MessageType type) {
 }
 
 bool Slot::OwnerWouldHear(MessageType type) const {
-    return !owner->weak_from_this().expired() && owner->ShouldTell(*owner, type, false);
+    return !owner->weak_from_this().expired() && owner->ShouldTell(*owner, type);
 }

@@ -18,13 +18,8 @@ public:
     void OnMessage(const NodeMessage& message) override {
         if (message.type == MessageType::SlotConnectionChanged ||
             message.type == MessageType::ValueChanged) {
-            const bool wasClean = this->clean;
             this->clean = false;
-            if (wasClean) {
-                this->NotifyDependants(MessageType::ValueChanged);
-            } else {
-                this->NotifyDependantsAgain(MessageType::ValueChanged);
-            }
+            this->NotifyDependants(MessageType::ValueChanged);
         }
     }
 

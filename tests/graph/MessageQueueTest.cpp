@@ -8,9 +8,11 @@
 
 #include "LogCapture.h"
 #include "ProbeNode.h"
+#include "graph/Evaluate.h"
 #include "graph/Graph.h"
 #include "graph/ValueSlot.h"
 #include "nodes/FloatToFloatNode.h"
+#include "nodes/FloatsToVec3Node.h"
 
 namespace {
 
@@ -114,6 +116,40 @@ TEST(MessageQueue, NewValuesCrossOperatorsOutOfDateToNodesThatReact) {
     source->SetValue(4.0f);  // after an evaluation, once more through both
     EXPECT_EQ(probe->CountReceived(MessageType::ValueChanged), 4u);
     EXPECT_EQ(*second->GetValue(), 4.0f);
+}
+
+// A change that reaches an operator along several paths is handled there once: the later
+// deliveries find it out of date, or its first news still waiting in the queue. Nothing below
+// reacts to a new value itself, so only evaluation shows the news arrived.
+//   source ──> m ──> a ──> X of vec
+//     │        └───> b ──> Y of vec      (a and b tell vec before vec handles a's news)
+//     └──────────────────> Z of vec      (vec is out of date by then)
+TEST(MessageQueue, AnOperatorHearsOfANewValueOncePerWave) {
+    auto source = std::make_shared<StaticValueNode<ValueType::Float>>(1.0f);
+    auto m = std::make_shared<FloatToFloatNode>();
+    auto a = std::make_shared<FloatToFloatNode>();
+    auto b = std::make_shared<FloatToFloatNode>();
+    auto vec = std::make_shared<FloatsToVec3Node>();
+    m->X().Connect(source);
+    a->X().Connect(m);
+    b->X().Connect(m);
+    vec->X().Connect(a);
+    vec->Y().Connect(b);
+    vec->Z().Connect(source);
+    for (float value : {2.0f, 3.0f}) {
+        Evaluate(vec);
+        const uint64_t before = MessageQueue::Get().HandledCount();
+        source->SetValue(value);
+        EXPECT_EQ(MessageQueue::Get().HandledCount() - before, 4u) << "m, a, b, vec once";
+        EXPECT_FALSE(vec->IsClean());
+        EXPECT_EQ(*vec->GetValue(), (Vec3{value, value, value}));
+    }
+    // A second change before anything is evaluated finds every operator out of date.
+    source->SetValue(4.0f);
+    const uint64_t before = MessageQueue::Get().HandledCount();
+    source->SetValue(5.0f);
+    EXPECT_EQ(MessageQueue::Get().HandledCount() - before, 0u);
+    EXPECT_EQ(*vec->GetValue(), (Vec3{5.0f, 5.0f, 5.0f}));
 }
 
 // A node that connects a value slot and posts to itself while it is being constructed.
