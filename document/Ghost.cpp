@@ -51,7 +51,7 @@ struct SearchFrame {
 Ghost::Ghost()
     : original(this, originalName, SlotFlags::Named | SlotFlags::Listed),
       resolved(this, noName, SlotFlags::None) {
-    HearOnly<Ghost>(Hearing::UpstreamConnection | Hearing::UpstreamGhost | Hearing::Value);
+    HearOnly<Ghost>(Hearing::UpstreamConnection | Hearing::UpstreamGhost | Hearing::ValueRelay);
     Rebuild();
 }
 

@@ -224,6 +224,9 @@ uint8_t Node::Reach() const {
     if ((hearing & Bits(Hearing::ValueAsInvalidation)) != 0) {
         through |= Bits(Hearing::Value);  // it passes ValueChanged on
     }
+    if ((hearing & Bits(Hearing::ValueRelay)) != 0) {
+        through |= Bits(Hearing::Value | Hearing::ValueAsInvalidation);
+    }
     return hearing | (heardBelow & through);
 }
 
@@ -301,7 +304,9 @@ bool Node::ShouldTell(const Node& owner, MessageType type) const {
     if ((reach & wanted) == 0) {
         return false;
     }
-    if (type == MessageType::ValueChanged && (reach & Bits(Hearing::Value)) == 0) {
+    const uint8_t invalidation = Bits(Hearing::ValueAsInvalidation);
+    if (type == MessageType::ValueChanged && (reach & Bits(Hearing::Value)) == 0 &&
+        (owner.hearing & invalidation) != 0) {
         return !owner.valueNewsWaiting && (owner.clean || !owner.ready);
     }
     return true;

@@ -31,6 +31,8 @@ enum class Hearing : uint8_t {
     ValueAsInvalidation = 1 << 3,
     Output = 1 << 4,  // OutputChanged
     Name = 1 << 5,    // NameChanged
+    // ValueChanged only to pass it on as ValueChanged (ghosts): it matters only to what is below.
+    ValueRelay = 1 << 6,
     // What a node hears unless its class says otherwise.
     Everything = UpstreamConnection | UpstreamGhost | Value | Output | Name,
 };

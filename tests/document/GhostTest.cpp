@@ -9,6 +9,7 @@
 #include "document/JSONDeserializer.h"
 #include "graph/GlobalTimeNode.h"
 #include "graph/Graph.h"
+#include "graph/MessageQueue.h"
 #include "graph/NodeRegistry.h"
 #include "graph/TypedSlot.h"
 #include "graph/ValueSlot.h"
@@ -338,6 +339,37 @@ TEST(GhostPassesOn, ChangesOfTheReferencedNodeItself) {
     reader->received.clear();
     f->NotifyDependants(MessageType::ValueChanged);
     EXPECT_EQ(reader->CountReceived(MessageType::ValueChanged), 0u);
+}
+
+// A ghost only passes value news on: while nothing reads it, nothing is sent to it, and the
+// operators behind it hear of a new value once per wave, as if it were not there. A reader added
+// later hears of every change.
+//   source ──> X of a [F→F] ──> X of m [MAdd] <── ghost (nothing exposed: resolves to m)
+//         └──> X of b [F→F] ──> B of m                └──> X of r [F→F], connected later
+TEST(GhostPassesOn, NothingWhileNothingReadsIt) {
+    auto source = MakeFloat(1.0f);
+    auto a = std::make_shared<FloatToFloatNode>();
+    auto b = std::make_shared<FloatToFloatNode>();
+    auto m = std::make_shared<MaddNode>();
+    a->X().Connect(source);
+    b->X().Connect(source);
+    m->A().Connect(a);
+    m->B().Connect(b);
+    auto ghost = MakeGhostOf(m);
+    EXPECT_EQ(*m->GetValue(), 1.0f);
+
+    const uint64_t before = MessageQueue::Get().HandledCount();
+    source->SetValue(2.0f);
+    EXPECT_EQ(MessageQueue::Get().HandledCount() - before, 3u) << "a, b and m once";
+    EXPECT_EQ(*m->GetValue(), 4.0f);
+
+    auto r = std::make_shared<FloatToFloatNode>();
+    r->X().Connect(ghost);
+    EXPECT_EQ(*r->GetValue(), 4.0f);
+    for (const float value : {3.0f, -1.0f}) {
+        source->SetValue(value);
+        EXPECT_EQ(*r->GetValue(), value * value) << value;
+    }
 }
 
 //   Global Time ──> time of spline ["Quantizer freq" exposed] <── ghost ──> X of r [F→F]
