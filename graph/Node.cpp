@@ -341,8 +341,16 @@ void Node::Tell(MessageType type) {
 
 void Node::Deliver(Slot& slot, MessageType type, const NodePtr& self) {
     Node* owner = slot.GetOwner();
-    if (owner->PostMessage(type, &slot, self) && type == MessageType::ValueChanged) {
+    if (!owner->PostMessage(type, &slot, self)) {
+        return;
+    }
+    if (type == MessageType::ValueChanged) {
         owner->valueNewsWaiting = true;
+    }
+    // Handling the news will tell the owner's dependants: their slots are asked for now, while
+    // the drain handles what waits before it.
+    for (const Slot* below : owner->dependants) {
+        PrefetchLine(below);
     }
 }
 
