@@ -29,6 +29,7 @@ void ReportParseError(rapidjson::ParseErrorCode code, size_t offset) {
 // The members of an entry that every node has, and of a slot entry, found in one pass.
 constexpr std::array<std::string_view, 4> kEntryMembers{"id", "node", "name", "position"};
 constexpr std::array<std::string_view, 3> kSlotEntryMembers{"ghost", "connect", "default"};
+constexpr std::array<std::string_view, 2> kPositionMembers{"x", "y"};
 
 // Sets the slot's default when it is a value slot of type N; false when it is not one.
 template <ValueType N>
@@ -204,11 +205,12 @@ void JSONDeserializer::ReadEditorData(const JSONReader& entry, const Value* name
             node.SetName(text);
         }
     }
-    if (position != nullptr) {
+    if (position != nullptr && entry.IsObject(*position, "position")) {
+        const auto found = JSONReader::FindAll(*position, kPositionMembers);
         float x = 0.0f;
         float y = 0.0f;
-        if (entry.ReadFloat(*position, "position", "x", x) &&
-            entry.ReadFloat(*position, "position", "y", y)) {
+        if (entry.ReadFound(found[0], "position", "x", x) &&
+            entry.ReadFound(found[1], "position", "y", y)) {
             node.SetPosition(x, y);
         }
     }

@@ -36,21 +36,37 @@ bool ReadPoint(const JSONReader& entry, const rapidjson::Value& point, const JSO
 
 const RegisteredPayloadReader<FloatSplineNode> splineReader(DeserializeSplineNode);
 
+// The members that hold the components' points, by component: found in one pass per entry.
+using ComponentMembers = std::array<std::string_view, kSplineComponentCount>;
+
+const ComponentMembers& GetComponentMembers() {
+    static const ComponentMembers members = [] {
+        ComponentMembers names;
+        for (int32_t c = 0; c < kSplineComponentCount; ++c) {
+            const char* name = EnumMapper<char>::GetStringFromEnum(splineComponentTypes, c);
+            names[static_cast<size_t>(c)] = name != nullptr ? name : "";
+        }
+        return names;
+    }();
+    return members;
+}
+
 }  // namespace
 
 void DeserializeSplineNode(JSONDeserializer&, const JSONReader& entry, FloatSplineNode& node) {
+    const ComponentMembers& names = GetComponentMembers();
+    const auto found = JSONReader::FindAll(entry.GetEntry(), names);
     for (int32_t c = 0; c < kSplineComponentCount; ++c) {
-        const char* name = EnumMapper<char>::GetStringFromEnum(splineComponentTypes, c);
-        const rapidjson::Value* points =
-            name != nullptr ? JSONReader::Find(entry.GetEntry(), name) : nullptr;
-        if (points == nullptr || !entry.IsArray(*points, name)) {
+        const std::string_view name = names[static_cast<size_t>(c)];
+        const rapidjson::Value* points = found[static_cast<size_t>(c)];
+        if (name.empty() || points == nullptr || !entry.IsArray(*points, name.data())) {
             continue;
         }
         // Read whole, then inserted in one sort as if each were added in turn and given its
         // flags: a point without "autotangent" keeps the tangent computed at its insertion.
         std::vector<SplinePoint> read;
         read.reserve(points->Size());
-        const JSONPath array(name);
+        const JSONPath array(name.data());
         for (rapidjson::SizeType k = 0; k < points->Size(); ++k) {
             SplinePoint point;
             if (ReadPoint(entry, (*points)[k], JSONPath(array, k), point)) {
