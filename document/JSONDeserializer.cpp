@@ -34,7 +34,8 @@ constexpr std::array<std::string_view, 2> kPositionMembers{"x", "y"};
 // Sets the slot's default when it is a value slot of type N; false when it is not one.
 template <ValueType N>
 bool SetDefaultOf(const JSONReader& entry, Slot& slot, const Value* found, const JSONPath& path) {
-    auto* valueSlot = dynamic_cast<ValueSlot<N>*>(&slot);
+    // Every ValueSlot<N> takes N: the cast is tried only where it can succeed.
+    auto* valueSlot = slot.AcceptsType(N) ? dynamic_cast<ValueSlot<N>*>(&slot) : nullptr;
     if (valueSlot == nullptr) {
         return false;
     }
@@ -46,21 +47,46 @@ bool SetDefaultOf(const JSONReader& entry, Slot& slot, const Value* found, const
     return true;
 }
 
-// Messages handled while a slot entry is applied may rebuild the slot set of the node (a ghost
-// lists the slots of copies that a rebuild may replace). Each step therefore finds the slot again
-// by name and keeps its owner alive while it runs; a slot that has gone ends the entry.
-template <class Step>
-bool WithSlot(Node& node, std::string_view slotName, Step step) {
-    Slot* slot = node.FindSlot(slotName);
-    if (slot == nullptr) {
-        return false;
-    }
-    const NodePtr owner = slot->GetOwner()->weak_from_this().lock();
-    step(*slot);
-    return true;
-}
-
 }  // namespace
+
+// The slot a slot entry names. Messages handled while the entry is applied may rebuild the slot
+// set of the node (a ghost lists the slots of copies that a rebuild may replace): the slot is
+// found again by name whenever a slot list has changed since, and each step keeps its owner
+// alive while it runs.
+class EntrySlot {
+public:
+    EntrySlot(Node& node, std::string_view name) : node(node), name(name) {}
+
+    // Null when the node has no such slot (any more).
+    Slot* Find() {
+        const uint64_t changes = Node::SlotChanges();
+        if (!searched || changes != searchedAt) {
+            slot = node.FindSlot(name);
+            searched = true;
+            searchedAt = changes;
+        }
+        return slot;
+    }
+
+    // Runs `step` on the slot; false when it has gone.
+    template <class Step>
+    bool With(Step step) {
+        Slot* current = Find();
+        if (current == nullptr) {
+            return false;
+        }
+        const NodePtr owner = current->GetOwner()->weak_from_this().lock();
+        step(*current);
+        return true;
+    }
+
+private:
+    Node& node;
+    std::string_view name;
+    Slot* slot = nullptr;
+    uint64_t searchedAt = 0;
+    bool searched = false;
+};
 
 JSONDeserializer::JSONDeserializer(const std::string& text) {
     // The lines about entries stand only once the whole text is known to parse: until then they
@@ -224,7 +250,7 @@ void JSONDeserializer::ConnectSlots(JSONReader& entry, const Value& slotEntries)
     }
     // A ghost gains its exposed slots when "Original" is connected, so that comes first.
     const Value* originalDone = nullptr;
-    if (dynamic_cast<Ghost*>(node.get()) != nullptr) {
+    if (node->IsGhost()) {
         originalDone = ConnectOriginal(entry, *node, *slots);
     }
     for (const auto& member : slots->GetObject()) {
@@ -240,14 +266,16 @@ const Value* JSONDeserializer::ConnectOriginal(const JSONReader& entry, Node& no
     if (id == nullptr || id->IsArray()) {
         return nullptr;  // nothing to do first; a mismatch is reported in its turn
     }
-    ConnectId(entry, node, "Original", *id, "slots/Original/connect");
+    EntrySlot original(node, "Original");
+    ConnectId(entry, original, *id, "slots/Original/connect");
     return settings;
 }
 
 void JSONDeserializer::ApplySlotEntry(const JSONReader& entry, Node& node,
                                       std::string_view slotName, const Value& settings,
                                       bool connectionDone) {
-    if (node.FindSlot(slotName) == nullptr) {
+    EntrySlot slot(node, slotName);
+    if (slot.Find() == nullptr) {
         Log(LogLevel::Error, u"[JSONDeserializer::ConnectSlots():140]: ", "No such slot: %s",
             std::string(slotName).c_str());
         return;
@@ -264,14 +292,13 @@ void JSONDeserializer::ApplySlotEntry(const JSONReader& entry, Node& node,
     if (ghost != nullptr) {
         bool flag = false;
         if (entry.ToBool(*ghost, JSONPath(path, "ghost"), flag) &&
-            !WithSlot(node, slotName, [flag](Slot& slot) { slot.SetGhost(flag); })) {
+            !slot.With([flag](Slot& held) { held.SetGhost(flag); })) {
             return;
         }
     }
     if (ids != nullptr) {
         bool mismatch = false;
-        if (!WithSlot(node, slotName,
-                      [&](Slot& slot) { mismatch = ids->IsArray() != slot.IsMulti(); })) {
+        if (!slot.With([&](Slot& held) { mismatch = ids->IsArray() != held.IsMulti(); })) {
             return;
         }
         if (mismatch) {
@@ -280,25 +307,25 @@ void JSONDeserializer::ApplySlotEntry(const JSONReader& entry, Node& node,
             return;
         }
         if (!connectionDone) {
-            ConnectIds(entry, node, slotName, *ids, JSONPath(path, "connect"));
+            ConnectIds(entry, slot, *ids, JSONPath(path, "connect"));
         }
     }
-    WithSlot(node, slotName, [&](Slot& slot) { SetDefault(entry, slot, value, path); });
+    slot.With([&](Slot& held) { SetDefault(entry, held, value, path); });
 }
 
-void JSONDeserializer::ConnectIds(const JSONReader& entry, Node& node, std::string_view slotName,
-                                  const Value& ids, const JSONPath& path) {
+void JSONDeserializer::ConnectIds(const JSONReader& entry, EntrySlot& slot, const Value& ids,
+                                  const JSONPath& path) {
     if (!ids.IsArray()) {
-        ConnectId(entry, node, slotName, ids, path);
+        ConnectId(entry, slot, ids, path);
         return;
     }
     for (rapidjson::SizeType i = 0; i < ids.Size(); ++i) {
-        ConnectId(entry, node, slotName, ids[i], JSONPath(path, i));
+        ConnectId(entry, slot, ids[i], JSONPath(path, i));
     }
 }
 
-void JSONDeserializer::ConnectId(const JSONReader& entry, Node& node, std::string_view slotName,
-                                 const Value& id, const JSONPath& path) {
+void JSONDeserializer::ConnectId(const JSONReader& entry, EntrySlot& slot, const Value& id,
+                                 const JSONPath& path) {
     int32_t target = 0;
     if (!entry.ToInt(id, path, target)) {
         return;
@@ -310,7 +337,7 @@ void JSONDeserializer::ConnectId(const JSONReader& entry, Node& node, std::strin
         return;
     }
     // A refused connection is the slot's decision, not an error of the document.
-    WithSlot(node, slotName, [&](Slot& slot) { slot.Connect(connected); });
+    slot.With([&](Slot& held) { held.Connect(connected); });
 }
 
 void JSONDeserializer::SetDefault(const JSONReader& entry, Slot& slot, const Value* value,

@@ -13,6 +13,7 @@
 #include "graph/Document.h"
 #include "graph/Node.h"
 
+class EntrySlot;
 class EntryStream;
 class JSONPath;
 class JSONReader;
@@ -79,10 +80,10 @@ private:
                                             const rapidjson::Value& slots);
     void ApplySlotEntry(const JSONReader& entry, Node& node, std::string_view slotName,
                         const rapidjson::Value& settings, bool connectionDone);
-    void ConnectIds(const JSONReader& entry, Node& node, std::string_view slotName,
-                    const rapidjson::Value& ids, const JSONPath& path);
-    void ConnectId(const JSONReader& entry, Node& node, std::string_view slotName,
-                   const rapidjson::Value& id, const JSONPath& path);
+    void ConnectIds(const JSONReader& entry, EntrySlot& slot, const rapidjson::Value& ids,
+                    const JSONPath& path);
+    void ConnectId(const JSONReader& entry, EntrySlot& slot, const rapidjson::Value& id,
+                   const JSONPath& path);
     // `value`: the slot entry's "default" member, null when it has none.
     void SetDefault(const JSONReader& entry, Slot& slot, const rapidjson::Value* value,
                     const JSONPath& path);

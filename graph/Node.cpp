@@ -53,6 +53,8 @@ std::vector<const std::type_info*>& HearingClasses() {
 // knows when it may trust the copy.
 uint64_t dependantsRemoved = 0;
 
+uint64_t slotChanges = 0;  // Node::SlotChanges
+
 // The copies of dependants lists that walks outside a drain take, reused from walk to walk.
 class SnapshotPool {
 public:
@@ -134,11 +136,17 @@ void Node::AddSlot(Slot* slot, SlotFlags flags) {
     const uintptr_t roles = SlotList::RoleBits(flags);
     if (roles != 0) {
         slotEntries.push_back(reinterpret_cast<uintptr_t>(slot) | roles);
+        ++slotChanges;
     }
 }
 
 void Node::ClearSlotLists() {
     slotEntries.clear();
+    ++slotChanges;
+}
+
+uint64_t Node::SlotChanges() {
+    return slotChanges;
 }
 
 Slot* Node::FindSlot(std::string_view text) const {
@@ -162,6 +170,7 @@ void Node::LinkSlot(Slot* slot) {
 }
 
 void Node::UnlinkSlot(Slot* slot) {
+    ++slotChanges;
     Slot** link = &firstSlot;
     while (*link != slot) {
         link = &(*link)->nextOfOwner;

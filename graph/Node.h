@@ -98,6 +98,9 @@ public:
     // The named slot called `text`: of the names with that text, the first registered; of the
     // slots registered under that name object, the last (it replaced the others). Null when none.
     Slot* FindSlot(std::string_view text) const;
+    // Counts every change to any node's slot lists and every slot destroyed: while it stands
+    // still, a slot FindSlot returned is still there and still the one it would return.
+    static uint64_t SlotChanges();
     SlotList GetDependencySlots() const { return SlotList(slotEntries, SlotFlags::Dependency); }
     SlotList GetListedSlots() const { return SlotList(slotEntries, SlotFlags::Listed); }
     // The slots that hold this node. Most nodes have one or two (the graph that lists them and a

@@ -124,6 +124,15 @@ public:
         }
     }
 
+    // A node that resolves to a value node of type N. The type is read rather than cast for:
+    // only ValueNode<N> sets N, and every connection of a document asks.
+    bool Accepts(const NodePtr& node) const override {
+        if (!node) {
+            return false;
+        }
+        const NodePtr resolved = node->Resolve();
+        return resolved && resolved->GetValueType() == N;
+    }
     bool AcceptsType(ValueType type) const override { return type == N; }
     bool IsDefault() const override {
         const NodePtr& held = this->GetHeld();

@@ -54,6 +54,36 @@ public:
 
 LUMO_NODE_CLASS(SlotKindsNode, "Test Slot Kinds");
 
+// Makes its slot "X" anew when the first node is connected to it, as a node that rebuilds its
+// slot set in answer to a message would: the slot the connection went to is destroyed.
+class ReshapingNode : public Node {
+public:
+    ReshapingNode() { Reshape(); }
+
+    void OnMessage(const NodeMessage& message) override {
+        if (message.type == MessageType::SlotConnectionChanged && message.slot == x.get() &&
+            message.sender && reshapes == 0) {
+            ++reshapes;
+            Reshape();
+        }
+    }
+
+    ValueSlot<ValueType::Float>& X() { return *x; }
+    int reshapes = 0;
+
+private:
+    void Reshape() {
+        ClearSlotLists();
+        auto fresh = std::make_unique<ValueSlot<ValueType::Float>>(this, xName, kInputSlot);
+        x = std::move(fresh);
+    }
+
+    static inline const SlotName xName = MakeSlotName("X");
+    std::unique_ptr<ValueSlot<ValueType::Float>> x;
+};
+
+LUMO_NODE_CLASS(ReshapingNode, "Test Reshaping");
+
 std::string ReadFixture(const char* name) {
     std::ifstream file(std::string(LUMO_TEST_DATA) + "/document/fixtures/" + name,
                        std::ios::binary);
@@ -280,6 +310,20 @@ TEST(Loader, RefusedConnectionIsLeftToTheSlot) {
     LogCapture log;
     JSONDeserializer loader(text);
     EXPECT_EQ(*NodeAs<SlotKindsNode>(loader, 1)->f.Get(), 4.0f);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
+}
+
+// The steps of a slot entry after one that rebuilt the node's slots reach the slot of that name
+// as it is then, not the one the entry began with.
+TEST(Loader, ASlotEntryFollowsItsSlotThroughARebuild) {
+    const std::string text = R"({"nodes": [
+        {"node": "Test Reshaping", "id": 1, "slots": {"X": {"connect": 2, "default": 3}}},
+        {"node": "Float", "id": 2, "value": 1}]})";
+    LogCapture log;
+    JSONDeserializer loader(text);
+    auto node = NodeAs<ReshapingNode>(loader, 1);
+    EXPECT_EQ(node->reshapes, 1);
+    EXPECT_EQ(*node->X().Get(), 3.0f);  // the new slot, on its default
     EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
 }
 
