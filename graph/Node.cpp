@@ -105,7 +105,15 @@ Node::EditorData& Node::Editor() {
 
 void Node::SetName(const std::string& text) {
     Editor().name = text;
-    PostMessage(MessageType::NameChanged, nullptr, nullptr);
+    PostNameChangedToSelf();
+}
+
+void Node::PostNameChangedToSelf() {
+    // The news is the node's own: only a class that hears names can react to it. Every entry of
+    // a document names its node, and most classes do not.
+    if ((Reach() & Bits(Hearing::Name)) != 0) {
+        PostMessage(MessageType::NameChanged, nullptr, nullptr);
+    }
 }
 
 const std::string& Node::GetName() const {
@@ -122,7 +130,7 @@ Vec2 Node::GetPosition() const {
 
 void Node::SetTag(uint64_t value) {
     Editor().tag = value;
-    PostMessage(MessageType::NameChanged, nullptr, nullptr);
+    PostNameChangedToSelf();
     NotifyDependants(MessageType::NameChanged);
 }
 

@@ -204,6 +204,7 @@ private:
     void Tell(MessageType type);
     // Posts `type` to the owner of `slot`, one of `dependants`, noting value news left waiting.
     void Deliver(Slot& slot, MessageType type, const NodePtr& self);
+    void PostNameChangedToSelf();
     bool ShouldTell(const Node& owner, MessageType type) const;
     // The Hearing bits for which a message sent here has an effect: what the node hears, and
     // what travels through it to nodes below that hear it.

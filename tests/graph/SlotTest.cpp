@@ -6,7 +6,10 @@
 
 #include "LogCapture.h"
 #include "ProbeNode.h"
+#include "graph/Graph.h"
+#include "graph/MessageQueue.h"
 #include "graph/TypedSlot.h"
+#include "nodes/FloatToFloatNode.h"
 
 namespace {
 
@@ -324,6 +327,29 @@ TEST(Node, NameAndTagPostNameChangedPositionIsFloored) {
     EXPECT_EQ(node->GetPosition().x, 2.0f);
     EXPECT_EQ(node->GetPosition().y, -2.0f);
     EXPECT_EQ(node->CountReceived(MessageType::NameChanged), 2u);
+}
+
+// A node whose class does not hear names is not sent its own; what is below it still hears of
+// a new tag.
+TEST(Node, ANameIsNewsOnlyToAClassThatHearsNames) {
+    auto op = std::make_shared<FloatToFloatNode>();
+    auto downstream = ProbeNode::Make("downstream");
+    downstream->AddSlot("input").Connect(op);
+    downstream->received.clear();
+    const uint64_t before = MessageQueue::Get().HandledCount();
+    op->SetName("renamed");
+    EXPECT_EQ(op->GetName(), "renamed");
+    EXPECT_EQ(MessageQueue::Get().HandledCount(), before);
+    op->SetTag(7);
+    EXPECT_EQ(MessageQueue::Get().HandledCount(), before + 1);
+    EXPECT_EQ(downstream->CountReceived(MessageType::NameChanged), 1u);
+
+    auto graph = std::make_shared<Graph>();  // a graph tells its document of its new name
+    auto document = ProbeNode::Make("document");
+    document->AddSlot("graphs").Connect(graph);
+    document->received.clear();
+    graph->SetName("scene");
+    EXPECT_EQ(document->CountReceived(MessageType::NameChanged), 1u);
 }
 
 }  // namespace
