@@ -7,11 +7,12 @@ namespace {
 
 constexpr size_t kFirstBlockBytes = 256 << 10;  // most elements fit: no allocation for them
 constexpr size_t kBlockBytes = 1 << 20;
-constexpr int kNodesDepth = 2;   // the depth inside the "nodes" array
-constexpr int kMemberDepth = 3;  // the depth inside an element, among its members
+constexpr size_t kStackBytes = 1 << 10;  // a builder's stack at first: enough for most elements
+constexpr int kNodesDepth = 2;           // the depth inside the "nodes" array
+constexpr int kMemberDepth = 3;          // the depth inside an element, among its members
 
 // A generator for Document::Populate that adds nothing: what the handler calls built is taken.
-bool TakeTheBuiltValue(rapidjson::Document&) {
+bool TakeTheBuiltValue(EntryStream::Builder&) {
     return true;
 }
 
@@ -26,8 +27,8 @@ EntryStream::EntryStream(int maxDepth, const char* keptMember,
       onEntry(std::move(onEntry)),
       firstBlock(new char[kFirstBlockBytes]),
       pool(firstBlock.get(), kFirstBlockBytes, kBlockBytes),
-      element(&pool),
-      kept(&keptPool) {}
+      element(&pool, kStackBytes, &pool),
+      kept(&keptPool, kStackBytes, &pool) {}
 
 EntryStream::~EntryStream() = default;
 
@@ -84,39 +85,39 @@ bool EntryStream::Scalar(Build build) {
 }
 
 bool EntryStream::Null() {
-    return Scalar([](rapidjson::Document& to) { to.Null(); });
+    return Scalar([](EntryStream::Builder& to) { to.Null(); });
 }
 
 bool EntryStream::Bool(bool value) {
-    return Scalar([value](rapidjson::Document& to) { to.Bool(value); });
+    return Scalar([value](EntryStream::Builder& to) { to.Bool(value); });
 }
 
 bool EntryStream::Int(int value) {
-    return Scalar([value](rapidjson::Document& to) { to.Int(value); });
+    return Scalar([value](EntryStream::Builder& to) { to.Int(value); });
 }
 
 bool EntryStream::Uint(unsigned value) {
-    return Scalar([value](rapidjson::Document& to) { to.Uint(value); });
+    return Scalar([value](EntryStream::Builder& to) { to.Uint(value); });
 }
 
 bool EntryStream::Int64(int64_t value) {
-    return Scalar([value](rapidjson::Document& to) { to.Int64(value); });
+    return Scalar([value](EntryStream::Builder& to) { to.Int64(value); });
 }
 
 bool EntryStream::Uint64(uint64_t value) {
-    return Scalar([value](rapidjson::Document& to) { to.Uint64(value); });
+    return Scalar([value](EntryStream::Builder& to) { to.Uint64(value); });
 }
 
 bool EntryStream::Double(double value) {
-    return Scalar([value](rapidjson::Document& to) { to.Double(value); });
+    return Scalar([value](EntryStream::Builder& to) { to.Double(value); });
 }
 
 bool EntryStream::RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
-    return Scalar([&](rapidjson::Document& to) { to.RawNumber(text, length, copy); });
+    return Scalar([&](EntryStream::Builder& to) { to.RawNumber(text, length, copy); });
 }
 
 bool EntryStream::String(const char* text, rapidjson::SizeType length, bool copy) {
-    return Scalar([&](rapidjson::Document& to) { to.String(text, length, copy); });
+    return Scalar([&](EntryStream::Builder& to) { to.String(text, length, copy); });
 }
 
 bool EntryStream::Key(const char* text, rapidjson::SizeType length, bool copy) {

@@ -19,6 +19,11 @@
 class EntryStream {
 public:
     using Value = rapidjson::Value;
+    // Builds a value through its handler members, on a stack in the element pool: RapidJSON
+    // frees a builder's stack after each value it hands over, and would otherwise allocate a new
+    // one for every element.
+    using Builder = rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>,
+                                               rapidjson::MemoryPoolAllocator<>>;
     enum class Nodes { Missing, NotArray, Array };
 
     // `onNodes` runs when the "nodes" array opens, `onEntry` once for each of its elements with
@@ -65,7 +70,7 @@ private:
     bool Enter();
     // The start of an object or an array.
     bool Open(Kind kind);
-    rapidjson::Document& Target() { return keeping ? kept : element; }
+    Builder& Target() { return keeping ? kept : element; }
 
     int maxDepth;
     std::string_view keptMember;
@@ -74,8 +79,8 @@ private:
     std::unique_ptr<char[]> firstBlock;  // the pool's own block, kept from element to element
     rapidjson::MemoryPoolAllocator<> pool;
     // Builds the current element through its handler members, as a parse of it alone would.
-    rapidjson::Document element;
-    rapidjson::Document kept;  // builds the kept member's value
+    Builder element;
+    Builder kept;  // builds the kept member's value
     Value keptValue;
     int depth = 0;
     bool tooDeep = false;
