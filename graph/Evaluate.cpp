@@ -226,10 +226,11 @@ private:
 
     static void Enter(std::vector<Frame>& stack, Node* node, NodePtr keepAlive) {
         // The nodes a node reads lie scattered over the heap: asking for all of them before the
-        // walk visits the first lets their misses overlap instead of following one another.
+        // walk visits the first lets their misses overlap instead of following one another. Their
+        // slots, which entering them reads next, come with them.
         for (const Slot* slot : node->GetDependencySlots()) {
             if (const Node* held = slot->GetHeld().get()) {
-                held->Prefetch();
+                held->PrefetchFirstLines();
             }
         }
         node->evaluating = true;

@@ -120,6 +120,16 @@ public:
         PrefetchLine(&passedOn);
     }
 
+    // Asks for the first lines of the node, where its header and the member slots of most
+    // classes lie, without reading the header (as PrefetchOwnSlots must) to learn where they end.
+    void PrefetchFirstLines() const {
+        constexpr uintptr_t kFirstLines = 5 * 64;
+        const uintptr_t node = reinterpret_cast<uintptr_t>(this);
+        for (uintptr_t line = node; line < node + kFirstLines; line += 64) {
+            PrefetchLine(reinterpret_cast<const void*>(line));
+        }
+    }
+
     // The slots a node class declares as members follow the node in memory, the head of the
     // chain of owned slots last: asking for that stretch at once spares a walk along the chain
     // (AppendHeld) a miss per slot. Reads the head, so best called once Prefetch has had time.
