@@ -85,39 +85,39 @@ bool EntryStream::Scalar(Build build) {
 }
 
 bool EntryStream::Null() {
-    return Scalar([](EntryStream::Builder& to) { to.Null(); });
+    return Scalar([](Builder& to) { to.Null(); });
 }
 
 bool EntryStream::Bool(bool value) {
-    return Scalar([value](EntryStream::Builder& to) { to.Bool(value); });
+    return Scalar([value](Builder& to) { to.Bool(value); });
 }
 
 bool EntryStream::Int(int value) {
-    return Scalar([value](EntryStream::Builder& to) { to.Int(value); });
+    return Scalar([value](Builder& to) { to.Int(value); });
 }
 
 bool EntryStream::Uint(unsigned value) {
-    return Scalar([value](EntryStream::Builder& to) { to.Uint(value); });
+    return Scalar([value](Builder& to) { to.Uint(value); });
 }
 
 bool EntryStream::Int64(int64_t value) {
-    return Scalar([value](EntryStream::Builder& to) { to.Int64(value); });
+    return Scalar([value](Builder& to) { to.Int64(value); });
 }
 
 bool EntryStream::Uint64(uint64_t value) {
-    return Scalar([value](EntryStream::Builder& to) { to.Uint64(value); });
+    return Scalar([value](Builder& to) { to.Uint64(value); });
 }
 
 bool EntryStream::Double(double value) {
-    return Scalar([value](EntryStream::Builder& to) { to.Double(value); });
+    return Scalar([value](Builder& to) { to.Double(value); });
 }
 
 bool EntryStream::RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
-    return Scalar([&](EntryStream::Builder& to) { to.RawNumber(text, length, copy); });
+    return Scalar([&](Builder& to) { to.RawNumber(text, length, copy); });
 }
 
 bool EntryStream::String(const char* text, rapidjson::SizeType length, bool copy) {
-    return Scalar([&](EntryStream::Builder& to) { to.String(text, length, copy); });
+    return Scalar([&](Builder& to) { to.String(text, length, copy); });
 }
 
 bool EntryStream::Key(const char* text, rapidjson::SizeType length, bool copy) {
