@@ -215,12 +215,21 @@ NodePtr JSONDeserializer::MakeNode(const JSONReader& entry, const std::string& c
     if (className == "ghost") {
         return std::make_shared<Ghost>();
     }
-    const NodeClass* nodeClass = GetRegistry().FindByName(className);
+    const NodeClass* nodeClass = FindClass(className);
     if (nodeClass == nullptr) {
         entry.ReportError(LOG_PREFIX, "unknown node class \"%s\"; skipped.", className.c_str());
         return nullptr;
     }
     return nodeClass->Create();
+}
+
+const NodeClass* JSONDeserializer::FindClass(const std::string& className) {
+    // Entries of one class tend to come together: the class found last is tried first.
+    if (lastClass == nullptr || className != lastClassName) {
+        lastClass = GetRegistry().FindByName(className);
+        lastClassName = className;
+    }
+    return lastClass;
 }
 
 void JSONDeserializer::ReadEditorData(const JSONReader& entry, const Value* name,

@@ -17,6 +17,7 @@ class EntrySlot;
 class EntryStream;
 class JSONPath;
 class JSONReader;
+class NodeClass;
 class Slot;
 
 // Turns the text of a document into a live node graph, all inside its constructor: the first
@@ -70,6 +71,8 @@ private:
 
     bool CreateNode(JSONReader& entry);
     NodePtr MakeNode(const JSONReader& entry, const std::string& className);
+    // The registered class of that name; null when there is none.
+    const NodeClass* FindClass(const std::string& className);
     void PrefetchNodesAhead(const std::vector<KeptEntry>& kept, size_t next) const;
     // `name` and `position`: the entry's members, null where it has none.
     void ReadEditorData(const JSONReader& entry, const rapidjson::Value* name,
@@ -89,6 +92,8 @@ private:
                     const JSONPath& path);
 
     NodeIds nodesById;
+    std::string lastClassName;  // FindClass: the name looked up last and its class
+    const NodeClass* lastClass = nullptr;
     std::vector<NodePtr> created;  // every node made, kept alive while loading
     std::shared_ptr<Document> document;
 };
