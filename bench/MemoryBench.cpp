@@ -11,6 +11,7 @@
 #include "bench/DocumentGenerator.h"
 #include "bench/HeapCounter.h"
 #include "document/JSONDeserializer.h"
+#include "graph/NodeHeap.h"
 
 namespace {
 
@@ -19,13 +20,21 @@ struct Heap {
     long long kept = 0;  // still live after, above the same
 };
 
+// The C heap and the regions of the node heap that hold nodes. The two peaks are added: an
+// upper bound of the peak of the sum.
+long long Live() {
+    return HeapCounter::Live() + static_cast<long long>(NodeHeap::HeldBytes());
+}
+
 template <class Work>
 Heap Measure(Work work) {
     HeapCounter::Start();
-    const long long before = HeapCounter::Live();
+    const long long before = Live();
     HeapCounter::ResetPeak();
+    NodeHeap::ResetPeak();
     work();
-    const Heap heap{HeapCounter::Peak() - before, HeapCounter::Live() - before};
+    const long long peak = HeapCounter::Peak() + static_cast<long long>(NodeHeap::PeakHeldBytes());
+    const Heap heap{peak - before, Live() - before};
     HeapCounter::Stop();
     return heap;
 }

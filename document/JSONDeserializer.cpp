@@ -10,6 +10,7 @@
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
 #include "graph/Evaluate.h"
+#include "graph/NodeHeap.h"
 #include "graph/NodeRegistry.h"
 #include "graph/ValueSlot.h"
 #include "player/LogDeferral.h"
@@ -213,7 +214,7 @@ bool JSONDeserializer::CreateNode(JSONReader& entry) {
 
 NodePtr JSONDeserializer::MakeNode(const JSONReader& entry, const std::string& className) {
     if (className == "ghost") {
-        return std::make_shared<Ghost>();
+        return NewNode<Ghost>();
     }
     const NodeClass* nodeClass = FindClass(className);
     if (nodeClass == nullptr) {

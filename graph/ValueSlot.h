@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "graph/MessageQueue.h"
+#include "graph/NodeHeap.h"
 #include "graph/TypedSlot.h"
 #include "graph/ValueNode.h"
 
@@ -153,7 +154,7 @@ private:
             return;
         }
         auto* self = const_cast<ValueSlot*>(this);
-        self->defaultNode = std::make_shared<StaticValueNode<N>>(defaultValue);
+        self->defaultNode = NewNode<StaticValueNode<N>>(defaultValue);
         if (!this->GetHeld()) {
             self->Hold(defaultNode);
         }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "graph/Evaluate.h"
+#include "graph/NodeHeap.h"
 #include "graph/NodeRegistry.h"
 
 namespace {
@@ -33,7 +34,7 @@ FloatSplineNode::FloatSplineNode()
       beatSpikeLength(this, beatSpikeLengthName, kInputSlot),
       beatSpikeEasing(this, beatSpikeEasingName, kInputSlot),
       quantizerFreq(this, quantizerFreqName, kInputSlot),
-      sceneTime(std::make_shared<SceneTimeNode>()),
+      sceneTime(NewNode<SceneTimeNode>()),
       // Listed only, so that the scene finds the time node through it.
       time(this, timeName, SlotFlags::None) {
     HearOnly<FloatSplineNode>(Hearing::ValueAsInvalidation);
