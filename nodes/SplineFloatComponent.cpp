@@ -50,6 +50,41 @@ void SplineFloatComponent::RecomputeTangent(int32_t index) {
 }
 
 void SplineFloatComponent::AddPoints(const std::vector<SplinePoint>& added) {
+    if (ComeInTimeOrder(added)) {
+        AppendInTimeOrder(added);
+    } else {
+        MergeByTime(added);
+    }
+    for (int32_t index = 0; index < GetPointCount(); ++index) {
+        RecomputeTangent(index);  // autotangent points only: from their final neighbours
+    }
+}
+
+bool SplineFloatComponent::ComeInTimeOrder(const std::vector<SplinePoint>& added) const {
+    const SplinePoint* last = points.empty() ? nullptr : &points.back();
+    for (const SplinePoint& point : added) {
+        if (last != nullptr && point.time < last->time) {
+            return false;
+        }
+        last = &point;
+    }
+    return true;
+}
+
+void SplineFloatComponent::AppendInTimeOrder(const std::vector<SplinePoint>& added) {
+    points.reserve(points.size() + added.size());
+    for (const SplinePoint& point : added) {
+        // Each comes after every point there: when it came, it was an end.
+        const float slope = AutoTangent(points.empty() ? nullptr : &points.back(), nullptr);
+        points.push_back(point);
+        if (!point.autotangent) {
+            points.back().tangentIn = slope;
+            points.back().tangentOut = slope;
+        }
+    }
+}
+
+void SplineFloatComponent::MergeByTime(const std::vector<SplinePoint>& added) {
     // Every point in the order of its coming: the points there already, then the added ones.
     std::vector<SplinePoint> all = std::move(points);
     const size_t kept = all.size();
@@ -95,9 +130,6 @@ void SplineFloatComponent::AddPoints(const std::vector<SplinePoint>& added) {
     points.reserve(count);
     for (uint32_t point : order) {
         points.push_back(all[point]);
-    }
-    for (int32_t index = 0; index < GetPointCount(); ++index) {
-        RecomputeTangent(index);  // autotangent points only: from their final neighbours
     }
 }
 

@@ -44,6 +44,11 @@ public:
 private:
     // The tangent of a point between `before` and `after` (either may be null at an end).
     static float AutoTangent(const SplinePoint* before, const SplinePoint* after);
+    // AddPoints for points that all come at or after the last one there, in time order.
+    bool ComeInTimeOrder(const std::vector<SplinePoint>& added) const;
+    void AppendInTimeOrder(const std::vector<SplinePoint>& added);
+    // AddPoints for any order: one stable sort of the points there and the added ones.
+    void MergeByTime(const std::vector<SplinePoint>& added);
     // Finds the segment containing x, starting from the cached one: evaluation at slowly
     // advancing times costs a step or two.
     int32_t FindSegment(float x);

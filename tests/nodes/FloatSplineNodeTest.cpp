@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -252,52 +253,69 @@ TEST(FloatSpline, PointWithoutAutotangentKeepsItsTangent) {
 
 // Adding a list in one sort ends exactly as adding each point in turn and then setting its
 // flags: the same order at equal times, the tangents an autotangent point takes from its final
-// neighbours, and the ones any other point took from its neighbours when it came. Also onto a
-// curve that holds points already.
+// neighbours, and the ones any other point took from its neighbours when it came. For lists in
+// any order and in time order (as editors write them), onto an empty curve and onto one that
+// holds points already.
 TEST(FloatSpline, AddingAListEqualsAddingEachPointInTurn) {
     std::mt19937 random(7);
-    std::vector<SplinePoint> list(300);
-    for (SplinePoint& point : list) {
+    std::vector<SplinePoint> shuffled(300);
+    for (SplinePoint& point : shuffled) {
         point.time = static_cast<float>(random() % 40) * 0.5f;  // many equal times
         point.value = static_cast<float>(random() % 1000) * 0.01f - 5.0f;
         point.autotangent = random() % 3 != 0;
         point.breakpoint = random() % 5 == 0;
         point.linear = random() % 4 == 0;
     }
-    for (const bool prefilled : {false, true}) {
-        SCOPED_TRACE(prefilled ? "onto a curve with points" : "onto an empty curve");
-        auto inTurn = MakeSpline();
-        auto inOneSort = MakeSpline();
-        if (prefilled) {
-            for (auto& spline : {inTurn, inOneSort}) {
-                AddPoint(*spline, Type::Base, 3.0f, 1.0f);
-                AddPoint(*spline, Type::Base, 8.0f, -2.0f, true, false);
-                AddPoint(*spline, Type::Base, 3.0f, 4.0f);
+    // In time order, as an editor writes them: equal times keep their order.
+    std::vector<SplinePoint> ordered = shuffled;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const SplinePoint& a, const SplinePoint& b) { return a.time < b.time; });
+    // In order and all after the points already there (the last at 8).
+    std::vector<SplinePoint> later = ordered;
+    for (SplinePoint& point : later) {
+        point.time += 8.0f;
+    }
+    const struct {
+        const char* what;
+        const std::vector<SplinePoint>& list;
+    } lists[] = {{"shuffled", shuffled}, {"in time order", ordered}, {"after the others", later}};
+    for (const auto& [what, list] : lists) {
+        for (const bool prefilled : {false, true}) {
+            SCOPED_TRACE(what);
+            SCOPED_TRACE(prefilled ? "onto a curve with points" : "onto an empty curve");
+            auto inTurn = MakeSpline();
+            auto inOneSort = MakeSpline();
+            if (prefilled) {
+                for (auto& spline : {inTurn, inOneSort}) {
+                    AddPoint(*spline, Type::Base, 3.0f, 1.0f);
+                    AddPoint(*spline, Type::Base, 8.0f, -2.0f, true, false);
+                    AddPoint(*spline, Type::Base, 3.0f, 4.0f);
+                }
             }
-        }
-        for (const SplinePoint& point : list) {
-            const int32_t index = inTurn->AddPoint(Type::Base, point.time, point.value);
-            inTurn->SetAutotangent(Type::Base, index, point.autotangent);
-            inTurn->SetBreakpoint(Type::Base, index, point.breakpoint);
-            inTurn->SetLinear(Type::Base, index, point.linear);
-        }
-        inOneSort->AddPoints(Type::Base, list);
-        SplineFloatComponent& expected = *inTurn->GetComponent(Type::Base);
-        SplineFloatComponent& got = *inOneSort->GetComponent(Type::Base);
-        ASSERT_EQ(got.GetPointCount(), expected.GetPointCount());
-        for (int32_t i = 0; i < got.GetPointCount(); ++i) {
-            const SplinePoint& a = expected.GetPoint(i);
-            const SplinePoint& b = got.GetPoint(i);
-            EXPECT_EQ(b.time, a.time) << i;
-            EXPECT_EQ(b.value, a.value) << i;
-            EXPECT_EQ(b.tangentIn, a.tangentIn) << i;
-            EXPECT_EQ(b.tangentOut, a.tangentOut) << i;
-            EXPECT_EQ(b.autotangent, a.autotangent) << i;
-            EXPECT_EQ(b.breakpoint, a.breakpoint) << i;
-            EXPECT_EQ(b.linear, a.linear) << i;
-        }
-        for (float x = -1.0f; x < 21.0f; x += 0.37f) {
-            EXPECT_EQ(inOneSort->ValueAt(x), inTurn->ValueAt(x)) << x;
+            for (const SplinePoint& point : list) {
+                const int32_t index = inTurn->AddPoint(Type::Base, point.time, point.value);
+                inTurn->SetAutotangent(Type::Base, index, point.autotangent);
+                inTurn->SetBreakpoint(Type::Base, index, point.breakpoint);
+                inTurn->SetLinear(Type::Base, index, point.linear);
+            }
+            inOneSort->AddPoints(Type::Base, list);
+            SplineFloatComponent& expected = *inTurn->GetComponent(Type::Base);
+            SplineFloatComponent& got = *inOneSort->GetComponent(Type::Base);
+            ASSERT_EQ(got.GetPointCount(), expected.GetPointCount());
+            for (int32_t i = 0; i < got.GetPointCount(); ++i) {
+                const SplinePoint& a = expected.GetPoint(i);
+                const SplinePoint& b = got.GetPoint(i);
+                EXPECT_EQ(b.time, a.time) << i;
+                EXPECT_EQ(b.value, a.value) << i;
+                EXPECT_EQ(b.tangentIn, a.tangentIn) << i;
+                EXPECT_EQ(b.tangentOut, a.tangentOut) << i;
+                EXPECT_EQ(b.autotangent, a.autotangent) << i;
+                EXPECT_EQ(b.breakpoint, a.breakpoint) << i;
+                EXPECT_EQ(b.linear, a.linear) << i;
+            }
+            for (float x = -1.0f; x < 29.0f; x += 0.37f) {
+                EXPECT_EQ(inOneSort->ValueAt(x), inTurn->ValueAt(x)) << x;
+            }
         }
     }
 }
