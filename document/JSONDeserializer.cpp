@@ -1,6 +1,7 @@
 #include "document/JSONDeserializer.h"
 
 #include <array>
+#include <utility>
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
@@ -238,7 +239,7 @@ void JSONDeserializer::ReadEditorData(const JSONReader& entry, const Value* name
     if (name != nullptr) {
         std::string text;
         if (entry.ToString(*name, "name", text)) {
-            node.SetName(text);
+            node.SetName(std::move(text));
         }
     }
     if (position != nullptr && entry.IsObject(*position, "position")) {

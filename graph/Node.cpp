@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "graph/MessageQueue.h"
 #include "graph/Slot.h"
@@ -103,8 +104,8 @@ Node::EditorData& Node::Editor() {
     return *editor;
 }
 
-void Node::SetName(const std::string& text) {
-    Editor().name = text;
+void Node::SetName(std::string text) {
+    Editor().name = std::move(text);
     PostNameChangedToSelf();
 }
 

@@ -78,7 +78,7 @@ public:
     // The class's reaction to a delivered message, after the generic handling.
     virtual void OnMessage(const NodeMessage& message);
 
-    void SetName(const std::string& text);
+    void SetName(std::string text);
     const std::string& GetName() const;
     // Stored floored; nothing in the player reads it.
     void SetPosition(float x, float y);
