@@ -19,6 +19,6 @@ void JSONPath::Append(std::string& out) const {
     if (kind == Kind::Index) {
         out += std::to_string(index);
     } else {
-        out += key;
+        out += Name();
     }
 }

@@ -14,12 +14,13 @@ public:
     // The entry itself (an empty path).
     JSONPath() = default;
     // A path written out already.
-    JSONPath(const char* text) : key(text), kind(Kind::Text) {}         // NOLINT: converts
-    JSONPath(const std::string& text) : key(text), kind(Kind::Text) {}  // NOLINT: converts
+    JSONPath(const char* text) : name(text), kind(Kind::Text) {}  // NOLINT: converts
+    JSONPath(const std::string& text)                             // NOLINT: converts
+        : name(text.data()), length(text.size()), kind(Kind::Text) {}
     JSONPath(const JSONPath& parent, std::string_view member)
-        : parent(&parent), key(member), kind(Kind::Member) {}
+        : parent(&parent), name(member.data()), length(member.size()), kind(Kind::Member) {}
     JSONPath(const JSONPath& parent, const char* member)
-        : parent(&parent), key(member), kind(Kind::Member) {}
+        : parent(&parent), name(member), kind(Kind::Member) {}
     JSONPath(const JSONPath& parent, size_t arrayIndex)
         : parent(&parent), index(arrayIndex), kind(Kind::Index) {}
 
@@ -28,9 +29,16 @@ public:
 private:
     void Append(std::string& out) const;
 
+    // A name given as a C string is measured only when written out.
+    static constexpr size_t kUnmeasured = SIZE_MAX;
+    std::string_view Name() const {
+        return length == kUnmeasured ? std::string_view(name) : std::string_view(name, length);
+    }
+
     enum class Kind : uint8_t { Entry, Text, Member, Index };
     const JSONPath* parent = nullptr;
-    std::string_view key;
+    const char* name = "";
+    size_t length = kUnmeasured;
     size_t index = 0;
     Kind kind = Kind::Entry;
 };

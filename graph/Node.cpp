@@ -378,9 +378,13 @@ void Node::RecomputeReady() {
         if (slot->IsMulti()) {
             return false;
         }
-        // A value slot without a held node is on a default node not made yet.
+        // A value slot without a held node is on a default node not made yet. A value node
+        // stands for itself: only other nodes need resolving.
         const NodePtr& held = slot->GetHeld();
-        return held ? held->Resolve() == nullptr : !slot->IsDefault();
+        if (!held) {
+            return !slot->IsDefault();
+        }
+        return held->GetValueType() == ValueType::None && held->Resolve() == nullptr;
     });
 }
 
