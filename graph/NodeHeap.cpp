@@ -80,20 +80,19 @@ private:
 
     // A region aligned to its size, so that a block finds its region by masking its address.
     static void* MapRegion() {
+        // Twice the size is mapped, and what lies outside the aligned region is given back.
         const size_t size = NodeHeap::kRegionBytes;
-        void* mapped =
+        void* reserved =
             mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED) {
+        if (reserved == MAP_FAILED) {
             throw std::bad_alloc();
         }
-        const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+        const uintptr_t start = reinterpret_cast<uintptr_t>(reserved);
         const uintptr_t aligned = (start + size - 1) & ~(uintptr_t{size} - 1);
         if (aligned > start) {
-            munmap(mapped, aligned - start);
+            munmap(reserved, aligned - start);
         }
-        if (aligned + size < start + 2 * size) {
-            munmap(reinterpret_cast<void*>(aligned + size), start + size - aligned);
-        }
+        munmap(reinterpret_cast<void*>(aligned + size), start + size - aligned);
         // Only advice: without huge pages the region works as well, a little slower.
         madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
         return reinterpret_cast<void*>(aligned);

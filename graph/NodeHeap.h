@@ -32,7 +32,7 @@ public:
     static void Release(void* block, size_t bytes) noexcept;
 
     // For measurements: the bytes of the regions that hold live blocks or take the next ones,
-    // now and at most since the last ResetPeak. Zero under AddressSanitizer.
+    // now and at most since the last ResetPeak. Zero in the sanitizer builds.
     static size_t HeldBytes();
     // Every region mapped so far, emptied ones included.
     static size_t MappedBytes();
