@@ -129,6 +129,12 @@ JSONDeserializer::~JSONDeserializer() {
     BreakCycles(created, document.get());  // what the document holds is its own to release
 }
 
+const NodePtr& JSONDeserializer::FindNode(int32_t id) const {
+    static const NodePtr kNoNode;
+    const size_t place = nodesById.Find(id);
+    return place == NodeIds::kNone ? kNoNode : created[place];
+}
+
 void JSONDeserializer::PrefetchNodesAhead(const std::vector<KeptEntry>& kept, size_t next) const {
     // The nodes were made long ago: the node of an entry a few places ahead is asked for, and
     // its slots, which finding a slot by name reads, once the node itself has had time.
@@ -204,7 +210,7 @@ bool JSONDeserializer::CreateNode(JSONReader& entry) {
     if (!node) {
         return false;
     }
-    nodesById.Set(id, node);
+    nodesById.Set(id, created.size());
     created.push_back(node);
     ReadEditorData(entry, name, position, *node);
     if (const PayloadReader* reader = GetPayloadReaders().Find(*node)) {

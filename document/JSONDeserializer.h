@@ -48,7 +48,7 @@ public:
     std::shared_ptr<Document> GetDocument() const { return document; }
     void SetDocument(std::shared_ptr<Document> node) { document = std::move(node); }
     // The node created last under `id`; null when no entry defined it.
-    const NodePtr& FindNode(int32_t id) const { return nodesById.Find(id); }
+    const NodePtr& FindNode(int32_t id) const;
     // Every node the first pass created, in entry order.
     const std::vector<NodePtr>& GetCreatedNodes() const { return created; }
 
@@ -91,7 +91,7 @@ private:
     void SetDefault(const JSONReader& entry, Slot& slot, const rapidjson::Value* value,
                     const JSONPath& path);
 
-    NodeIds nodesById;
+    NodeIds nodesById;          // places in `created`
     std::string lastClassName;  // FindClass: the name looked up last and its class
     const NodeClass* lastClass = nullptr;
     std::vector<NodePtr> created;  // every node made, kept alive while loading

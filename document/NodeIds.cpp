@@ -1,13 +1,6 @@
 #include "document/NodeIds.h"
 
 #include <algorithm>
-#include <utility>
-
-namespace {
-
-const NodePtr kNoNode;
-
-}  // namespace
 
 void NodeIds::Reserve(size_t wanted) {
     const size_t size = 2 * wanted + 64;
@@ -17,7 +10,7 @@ void NodeIds::Reserve(size_t wanted) {
     byId.resize(std::max(size, 2 * byId.size()));  // grown in steps: the map is walked at each
     for (auto entry = others.begin(); entry != others.end();) {
         if (IsKeptById(entry->first)) {
-            byId[static_cast<size_t>(entry->first)] = std::move(entry->second);
+            byId[static_cast<size_t>(entry->first)] = entry->second;
             entry = others.erase(entry);
         } else {
             ++entry;
@@ -25,18 +18,21 @@ void NodeIds::Reserve(size_t wanted) {
     }
 }
 
-void NodeIds::Set(int32_t id, NodePtr node) {
+void NodeIds::Set(int32_t id, size_t place) {
+    const auto stored = static_cast<uint32_t>(place + 1);
     if (IsKeptById(id)) {
-        byId[static_cast<size_t>(id)] = std::move(node);
+        byId[static_cast<size_t>(id)] = stored;
     } else {
-        others[id] = std::move(node);
+        others[id] = stored;
     }
 }
 
-const NodePtr& NodeIds::Find(int32_t id) const {
+size_t NodeIds::Find(int32_t id) const {
+    uint32_t stored = 0;
     if (IsKeptById(id)) {
-        return byId[static_cast<size_t>(id)];
+        stored = byId[static_cast<size_t>(id)];
+    } else if (auto entry = others.find(id); entry != others.end()) {
+        stored = entry->second;
     }
-    auto entry = others.find(id);
-    return entry == others.end() ? kNoNode : entry->second;
+    return stored == 0 ? kNone : stored - 1;
 }

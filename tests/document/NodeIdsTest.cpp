@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "document/NodeIds.h"
 
 namespace {
-
-NodePtr MakeNode() {
-    return std::make_shared<Node>();
-}
 
 // Ids in the range kept by id and outside it.
 TEST(NodeIds, FindsWhatWasSetUnderEveryKindOfId) {
@@ -23,59 +18,50 @@ TEST(NodeIds, FindsWhatWasSetUnderEveryKindOfId) {
     ids.insert(ids.end(), farApart.begin(), farApart.end());
     NodeIds table;
     table.Reserve(4);
-    std::vector<NodePtr> nodes;
-    for (int32_t id : ids) {
-        nodes.push_back(MakeNode());
-        table.Set(id, nodes.back());
+    for (size_t place = 0; place < ids.size(); ++place) {
+        table.Set(ids[place], place);
     }
-    for (size_t i = 0; i < ids.size(); ++i) {
-        EXPECT_EQ(table.Find(ids[i]), nodes[i]) << "id " << ids[i];
+    for (size_t place = 0; place < ids.size(); ++place) {
+        EXPECT_EQ(table.Find(ids[place]), place) << "id " << ids[place];
     }
     for (int32_t missing : {2, 70, 999, -2, 7 << 20}) {
-        EXPECT_EQ(table.Find(missing), nullptr) << "id " << missing;
+        EXPECT_EQ(table.Find(missing), NodeIds::kNone) << "id " << missing;
     }
 }
 
 TEST(NodeIds, IdsSetBeforeTheRangeGrewAreStillFound) {
     NodeIds table;
-    std::vector<NodePtr> nodes;
     for (int32_t id = 0; id < 3000; ++id) {  // set first, reserved after: as entries stream in
-        nodes.push_back(MakeNode());
-        table.Set(id, nodes.back());
+        table.Set(id, static_cast<size_t>(id) + 10);
         table.Reserve(static_cast<size_t>(id) / 4);
     }
-    const NodePtr newer = MakeNode();
-    table.Set(2999, newer);
+    table.Set(2999, 0);  // the first place is a place like any other
     for (int32_t id = 0; id < 2999; ++id) {
-        EXPECT_EQ(table.Find(id), nodes[static_cast<size_t>(id)]) << "id " << id;
+        EXPECT_EQ(table.Find(id), static_cast<size_t>(id) + 10) << "id " << id;
     }
-    EXPECT_EQ(table.Find(2999), newer);
-    EXPECT_EQ(table.Find(3000), nullptr);
+    EXPECT_EQ(table.Find(2999), 0u);
+    EXPECT_EQ(table.Find(3000), NodeIds::kNone);
 }
 
 TEST(NodeIds, AnIdSetAgainNamesTheNewerNode) {
     NodeIds table;
     table.Reserve(2);
     for (int32_t id : {1, 5000, -3}) {
-        const NodePtr first = MakeNode();
-        const NodePtr second = MakeNode();
-        table.Set(id, first);
-        table.Set(id, second);
-        EXPECT_EQ(table.Find(id), second) << "id " << id;
+        table.Set(id, 7);
+        table.Set(id, 8);
+        EXPECT_EQ(table.Find(id), 8u) << "id " << id;
     }
 }
 
 TEST(NodeIds, GrowsPastAnyNumberOfScatteredIds) {
     NodeIds table;  // nothing reserved: no id is kept by id
-    std::vector<NodePtr> nodes;
     for (int32_t i = 0; i < 5000; ++i) {
-        nodes.push_back(MakeNode());
-        table.Set(i * 7919 - 20000000, nodes.back());
+        table.Set(i * 7919 - 20000000, static_cast<size_t>(i));
     }
     for (int32_t i = 0; i < 5000; ++i) {
-        EXPECT_EQ(table.Find(i * 7919 - 20000000), nodes[static_cast<size_t>(i)]);
+        EXPECT_EQ(table.Find(i * 7919 - 20000000), static_cast<size_t>(i));
     }
-    EXPECT_EQ(table.Find(3), nullptr);
+    EXPECT_EQ(table.Find(3), NodeIds::kNone);
 }
 
 }  // namespace
