@@ -131,6 +131,9 @@ public:
         if (!node) {
             return false;
         }
+        if (node->GetValueType() != ValueType::None) {
+            return node->GetValueType() == N;  // a value node stands for itself
+        }
         const NodePtr resolved = node->Resolve();
         return resolved && resolved->GetValueType() == N;
     }
