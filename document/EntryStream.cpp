@@ -20,11 +20,12 @@ bool TakeTheBuiltValue(EntryStream::Builder&) {
 
 EntryStream::EntryStream(int maxDepth, const char* keptMember,
                          rapidjson::MemoryPoolAllocator<>& keptPool, std::function<void()> onNodes,
-                         std::function<void(const Value&, Value*)> onEntry)
+                         std::function<void(const Value&, Value*)> onEntry, StreamedCurves* curves)
     : maxDepth(maxDepth),
       keptMember(keptMember),
       onNodes(std::move(onNodes)),
       onEntry(std::move(onEntry)),
+      curves(curves),
       firstBlock(new char[kFirstBlockBytes]),
       pool(firstBlock.get(), kFirstBlockBytes, kBlockBytes),
       element(&pool, kStackBytes, &pool),
@@ -49,13 +50,48 @@ void EntryStream::BeginValue(Kind kind) {
             onNodes();
         }
     } else if (inNodes && depth == kNodesDepth && !building) {
-        building = true;
-        keptSeen = false;
-        keptValue.SetNull();
+        BeginElement();
     } else if (keptPending) {
         keptPending = false;
         keeping = true;
+    } else if (building && !keeping && depth == kMemberDepth) {
+        BeginMemberValue(kind);
     }
+}
+
+void EntryStream::BeginElement() {
+    building = true;
+    keptSeen = false;
+    keptValue.SetNull();
+    elementClass.clear();
+    classSeen = false;
+    classPending = false;
+    curveClaimed = false;
+    if (curves != nullptr) {
+        curves->BeginElement();
+    }
+}
+
+void EntryStream::BeginMemberValue(Kind kind) {
+    classPending = false;
+    taking = curveClaimed && kind == Kind::Array;
+    if (taking) {
+        curves->Open();
+    }
+    curveClaimed = false;
+}
+
+bool EntryStream::Took(StreamedCurves::Step step) {
+    if (step == StreamedCurves::Step::Taken) {
+        return true;
+    }
+    StopTaking();
+    return false;
+}
+
+void EntryStream::StopTaking() {
+    curves->Replay(element);
+    taking = false;
 }
 
 bool EntryStream::EndValue() {
@@ -84,53 +120,95 @@ bool EntryStream::Scalar(Build build) {
     return EndValue();
 }
 
+template <class N, class Build>
+bool EntryStream::Number(N value, Build build) {
+    // Taken as the number's value reads (GetDouble).
+    if (taking && Took(curves->Number(static_cast<double>(value)))) {
+        return true;
+    }
+    return Scalar(build);
+}
+
 bool EntryStream::Null() {
+    if (taking) {
+        StopTaking();
+    }
     return Scalar([](Builder& to) { to.Null(); });
 }
 
 bool EntryStream::Bool(bool value) {
+    if (taking && Took(curves->Bool(value))) {
+        return true;
+    }
     return Scalar([value](Builder& to) { to.Bool(value); });
 }
 
 bool EntryStream::Int(int value) {
-    return Scalar([value](Builder& to) { to.Int(value); });
+    return Number(value, [value](Builder& to) { to.Int(value); });
 }
 
 bool EntryStream::Uint(unsigned value) {
-    return Scalar([value](Builder& to) { to.Uint(value); });
+    return Number(value, [value](Builder& to) { to.Uint(value); });
 }
 
 bool EntryStream::Int64(int64_t value) {
-    return Scalar([value](Builder& to) { to.Int64(value); });
+    return Number(value, [value](Builder& to) { to.Int64(value); });
 }
 
 bool EntryStream::Uint64(uint64_t value) {
-    return Scalar([value](Builder& to) { to.Uint64(value); });
+    return Number(value, [value](Builder& to) { to.Uint64(value); });
 }
 
 bool EntryStream::Double(double value) {
-    return Scalar([value](Builder& to) { to.Double(value); });
+    return Number(value, [value](Builder& to) { to.Double(value); });
 }
 
 bool EntryStream::RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
+    if (taking) {
+        StopTaking();
+    }
     return Scalar([&](Builder& to) { to.RawNumber(text, length, copy); });
 }
 
 bool EntryStream::String(const char* text, rapidjson::SizeType length, bool copy) {
+    if (taking) {
+        StopTaking();
+    }
+    if (classPending) {
+        elementClass.assign(text, length);
+    }
     return Scalar([&](Builder& to) { to.String(text, length, copy); });
 }
 
 bool EntryStream::Key(const char* text, rapidjson::SizeType length, bool copy) {
-    if (building && !keeping && depth == kMemberDepth && !keptSeen && keptMember.size() == length &&
-        std::memcmp(text, keptMember.data(), length) == 0) {
-        keptSeen = true;  // the member's value is built apart, and the element goes without it
-        keptPending = true;
-    } else if (building) {
+    if (taking && Took(curves->Key(std::string_view(text, length)))) {
+        return true;
+    }
+    if (building && !keeping && depth == kMemberDepth) {
+        return MemberKey(text, length, copy);
+    }
+    if (building) {
         Target().Key(text, length, copy);
     } else if (depth == 1 && rootIsObject && nodes == Nodes::Missing && length == 5 &&
                std::memcmp(text, "nodes", 5) == 0) {
         nodesKeyPending = true;
     }
+    return true;
+}
+
+bool EntryStream::MemberKey(const char* text, rapidjson::SizeType length, bool copy) {
+    const std::string_view name(text, length);
+    if (!keptSeen && name == keptMember) {
+        keptSeen = true;  // the member's value is built apart, and the element goes without it
+        keptPending = true;
+        return true;
+    }
+    if (!classSeen && name == "node") {
+        classSeen = true;
+        classPending = true;
+    }
+    curveClaimed = curves != nullptr && curves->Claims(elementClass, name);
+    element.Key(text, length, copy);
     return true;
 }
 
@@ -140,11 +218,17 @@ bool EntryStream::Enter() {
 }
 
 bool EntryStream::StartObject() {
+    if (taking && Took(curves->StartObject())) {
+        return Enter();
+    }
     return Open(Kind::Object);
 }
 
 bool EntryStream::EndObject(rapidjson::SizeType members) {
     --depth;
+    if (taking && Took(curves->EndObject())) {
+        return true;
+    }
     if (building) {
         const bool elementItself = !keeping && depth == kNodesDepth;
         Target().EndObject(elementItself && keptSeen ? members - 1 : members);
@@ -153,6 +237,9 @@ bool EntryStream::EndObject(rapidjson::SizeType members) {
 }
 
 bool EntryStream::StartArray() {
+    if (taking) {
+        StopTaking();
+    }
     return Open(Kind::Array);
 }
 
@@ -169,6 +256,13 @@ bool EntryStream::Open(Kind kind) {
 
 bool EntryStream::EndArray(rapidjson::SizeType elements) {
     --depth;
+    if (taking) {
+        // Only the taken array itself can end while taking: anything nested stops it.
+        curves->Close();
+        taking = false;
+        element.EndArray(0);
+        return EndValue();
+    }
     if (building) {
         Target().EndArray(elements);
     } else if (inNodes && depth == kNodesDepth - 1) {

@@ -102,7 +102,7 @@ JSONDeserializer::JSONDeserializer(const std::string& text) {
         [] {
             Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():15]: ", "Loading nodes...");
         },
-        [&](const Value& entry, Value* slots) { ReadEntry(entry, slots, index++, kept); });
+        [&](const Value& entry, Value* slots) { ReadEntry(entry, slots, index++, kept); }, &curves);
     const rapidjson::ParseResult result = stream.Parse(text);
     if (!IsLoadable(stream, result)) {
         DropCreated();

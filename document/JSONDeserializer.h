@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/NodeIds.h"
+#include "document/StreamedCurves.h"
 #include "graph/Document.h"
 #include "graph/Node.h"
 
@@ -51,6 +52,11 @@ public:
     const NodePtr& FindNode(int32_t id) const;
     // Every node the first pass created, in entry order.
     const std::vector<NodePtr>& GetCreatedNodes() const { return created; }
+    // For the spline reader, while it reads an entry: the component's points when the parse
+    // took them whole (the entry then holds an empty array in their place); null otherwise.
+    const std::vector<SplinePoint>* StreamedCurve(size_t component) const {
+        return curves.Taken(component);
+    }
 
 private:
     // An entry that made a node, kept for the second pass: its slot entries, copied out of the
@@ -96,6 +102,7 @@ private:
     const NodeClass* lastClass = nullptr;
     std::vector<NodePtr> created;  // every node made, kept alive while loading
     std::shared_ptr<Document> document;
+    StreamedCurves curves;
 };
 
 // Loads a document from its text; null when it has no "Document" entry or cannot be read.

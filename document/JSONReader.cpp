@@ -57,17 +57,21 @@ bool JSONReader::ToInt(const Value& value, const JSONPath& path, int32_t& out) c
     return false;
 }
 
+bool JSONReader::FitsFloat(double number) {
+    // The conversion rounds to nearest: up to half a unit in the last place above the largest
+    // float still gives the largest float; from there on (the tie included, since the largest
+    // float's last bit is odd) it gives infinity.
+    constexpr double kOverflow = static_cast<double>(FLT_MAX) + 0x1p103;
+    return std::fabs(number) < kOverflow;
+}
+
 bool JSONReader::ToFloat(const Value& value, const JSONPath& path, float& out) const {
     if (!value.IsNumber()) {
         ReportError(LOG_PREFIX, "\"%s\" is not a number.", path.Text().c_str());
         return false;
     }
-    // The conversion rounds to nearest: up to half a unit in the last place above the largest
-    // float still gives the largest float; from there on (the tie included, since the largest
-    // float's last bit is odd) it gives infinity.
-    constexpr double kOverflow = static_cast<double>(FLT_MAX) + 0x1p103;
     const double number = value.GetDouble();
-    if (!(std::fabs(number) < kOverflow)) {
+    if (!FitsFloat(number)) {
         ReportError(LOG_PREFIX, "\"%s\" is outside the range of a 32-bit float.",
                     path.Text().c_str());
         return false;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/JSONDeserializer.h"
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
 #include "nodes/FloatSplineNode.h"
@@ -15,33 +16,28 @@ const EnumMapper<char> splineComponentTypes[] = {
 
 namespace {
 
-enum PointMember { kTime, kValue, kAutotangent, kBreakpoint, kLinear };
-constexpr std::array<std::string_view, 5> kPointMembers{"time", "value", "autotangent",
-                                                        "breakpoint", "linear"};
-
 // A spline may have 100,000 points: their members are found in one pass.
 bool ReadPoint(const JSONReader& entry, const rapidjson::Value& point, const JSONPath& path,
                SplinePoint& out) {
     if (!entry.IsObject(point, path)) {
         return false;
     }
-    const auto found = JSONReader::FindAll(point, kPointMembers);
-    auto read = [&](PointMember member, auto& value) {
-        return entry.ReadFound(found[member], path, kPointMembers[member].data(), value);
+    const auto found = JSONReader::FindAll(point, kSplinePointMembers);
+    auto read = [&](SplinePointMember member, auto& value) {
+        return entry.ReadFound(found[member], path, kSplinePointMembers[member].data(), value);
     };
-    return read(kTime, out.time) && read(kValue, out.value) &&
-           read(kAutotangent, out.autotangent) && read(kBreakpoint, out.breakpoint) &&
-           read(kLinear, out.linear);
+    return read(kPointTime, out.time) && read(kPointValue, out.value) &&
+           read(kPointAutotangent, out.autotangent) && read(kPointBreakpoint, out.breakpoint) &&
+           read(kPointLinear, out.linear);
 }
 
 const RegisteredPayloadReader<FloatSplineNode> splineReader(DeserializeSplineNode);
 
-// The members that hold the components' points, by component: found in one pass per entry.
-using ComponentMembers = std::array<std::string_view, kSplineComponentCount>;
+}  // namespace
 
-const ComponentMembers& GetComponentMembers() {
-    static const ComponentMembers members = [] {
-        ComponentMembers names;
+const SplineCurveMembers& GetSplineCurveMembers() {
+    static const SplineCurveMembers members = [] {
+        SplineCurveMembers names;
         for (int32_t c = 0; c < kSplineComponentCount; ++c) {
             const char* name = EnumMapper<char>::GetStringFromEnum(splineComponentTypes, c);
             names[static_cast<size_t>(c)] = name != nullptr ? name : "";
@@ -51,15 +47,20 @@ const ComponentMembers& GetComponentMembers() {
     return members;
 }
 
-}  // namespace
-
-void DeserializeSplineNode(JSONDeserializer&, const JSONReader& entry, FloatSplineNode& node) {
-    const ComponentMembers& names = GetComponentMembers();
+void DeserializeSplineNode(JSONDeserializer& loader, const JSONReader& entry,
+                           FloatSplineNode& node) {
+    const SplineCurveMembers& names = GetSplineCurveMembers();
     const auto found = JSONReader::FindAll(entry.GetEntry(), names);
     for (int32_t c = 0; c < kSplineComponentCount; ++c) {
         const std::string_view name = names[static_cast<size_t>(c)];
         const rapidjson::Value* points = found[static_cast<size_t>(c)];
         if (name.empty() || points == nullptr || !entry.IsArray(*points, name.data())) {
+            continue;
+        }
+        const auto component = static_cast<SplineComponentType>(c);
+        if (const std::vector<SplinePoint>* streamed =
+                loader.StreamedCurve(static_cast<size_t>(c))) {
+            node.AddPoints(component, *streamed);
             continue;
         }
         // Read whole, then inserted in one sort as if each were added in turn and given its
@@ -73,6 +74,6 @@ void DeserializeSplineNode(JSONDeserializer&, const JSONReader& entry, FloatSpli
                 read.push_back(point);
             }
         }
-        node.AddPoints(static_cast<SplineComponentType>(c), read);
+        node.AddPoints(component, read);
     }
 }

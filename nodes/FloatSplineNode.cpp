@@ -18,7 +18,7 @@ const SlotName beatSpikeEasingName = MakeSlotName("Beat spike easing");
 const SlotName quantizerFreqName = MakeSlotName("Quantizer freq");
 const SlotName timeName = MakeSlotName("Time");
 
-LUMO_NODE_CLASS(FloatSplineNode, "Float Spline");
+LUMO_NODE_CLASS(FloatSplineNode, kFloatSplineClassName);
 
 bool IsCurve(SplineComponentType component) {
     const auto number = static_cast<int32_t>(component);

@@ -21,6 +21,9 @@ enum class SplineComponentType : int32_t {
 
 constexpr int32_t kSplineComponentCount = 5;
 
+// The class's name in documents.
+inline constexpr char kFloatSplineClassName[] = "Float Spline";
+
 // A float animated over the scene time: a base curve plus optional noise (amplitude from the
 // noise curve), beat spikes (period and height from two curves) and a quantized curve. The node
 // owns a private Scene Time node on its unnamed "Time" slot; the scene that draws anything

@@ -1,0 +1,39 @@
+#include "document/StreamedCurves.h"
+
+#include "document/JSONReader.h"
+
+void StreamedCurves::BeginElement() {
+    met.fill(false);
+    whole.fill(false);
+}
+
+bool StreamedCurves::Claims(std::string_view nodeClass, std::string_view member) {
+    if (nodeClass != kFloatSplineClassName) {
+        return false;
+    }
+    const SplineCurveMembers& names = GetSplineCurveMembers();
+    for (size_t c = 0; c < names.size(); ++c) {
+        if (!names[c].empty() && member == names[c]) {
+            // The spline reader reads the first member of the name, whatever its value.
+            const bool first = !met[c];
+            met[c] = true;
+            claimed = c;
+            return first;
+        }
+    }
+    return false;
+}
+
+void StreamedCurves::Open() {
+    current = claimed;
+    points[current].clear();
+    place = Place::BetweenPoints;
+}
+
+void StreamedCurves::Close() {
+    whole[current] = true;
+}
+
+const std::vector<SplinePoint>* StreamedCurves::Taken(size_t component) const {
+    return component < whole.size() && whole[component] ? &points[component] : nullptr;
+}
