@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "graph/MessageQueue.h"
 #include "graph/NodeIndex.h"
 #include "graph/NodeRegistry.h"
 #include "player/Logger.h"
@@ -18,26 +19,28 @@ NodePtr Mapped(const std::map<const Node*, NodePtr>& made, const NodePtr& node) 
 }
 
 // One node of the upstream search: which of its dependency slots and connections come next,
-// and whether anything seen so far leads to an exposed slot.
+// and whether anything seen so far leads to an exposed slot. The search changes nothing, so it
+// points at the references the slots hold rather than taking references of its own.
 struct SearchFrame {
-    NodePtr node;
+    const NodePtr* node;
+    size_t place;           // the node's place among the visited
     size_t entryIndex = 0;  // among the node's slot entries of every role
     size_t connectionIndex = 0;
     bool leadsToExposed = false;
 
     // The next upstream node to visit, or null when every slot has been looked at.
-    NodePtr NextUpstream() {
-        const SlotList slots = node->GetDependencySlots();
+    const NodePtr* NextUpstream() {
+        const SlotList slots = (*node)->GetDependencySlots();
         while (const Slot* slot = slots.SkipTo(entryIndex)) {
             if (slot->GetGhost()) {
                 leadsToExposed = true;  // exposed: the search does not go through it
             } else if (slot->IsMulti()) {
                 if (connectionIndex < slot->GetCount()) {
-                    return slot->GetNodes()[connectionIndex++];
+                    return &slot->GetNodes()[connectionIndex++];
                 }
             } else if (!slot->IsDefault() && slot->GetDirectNode()) {
                 ++entryIndex;
-                return slot->GetDirectNode();
+                return &slot->GetDirectNode();
             }
             ++entryIndex;
             connectionIndex = 0;
@@ -92,27 +95,33 @@ void Ghost::OnMessage(const NodeMessage& message) {
 }
 
 void Ghost::CollectNodesToCopy(const NodePtr& node, std::vector<NodePtr>& out) {
-    // Flat tables rather than node-based sets: a ghost searches again on every upstream change.
+    // A flat table rather than a node-based set: a ghost searches again on every upstream
+    // change. Each visited node's place in `leads` says whether it leads to an exposed slot.
     NodeIndex visited;
-    NodeIndex leading;  // visited nodes that lead to an exposed slot
-    visited.Add(node.get(), 0);
+    visited.Reserve(32);
+    std::vector<bool> leads;
+    auto visit = [&](const NodePtr* next) {
+        visited.Add(next->get(), leads.size());
+        leads.push_back(false);
+        return SearchFrame{next, leads.size() - 1};
+    };
     std::vector<SearchFrame> stack;
-    stack.push_back(SearchFrame{node});
+    stack.push_back(visit(&node));
     while (!stack.empty()) {
-        if (NodePtr next = stack.back().NextUpstream()) {
-            if (visited.Find(next.get()) == NodeIndex::kNone) {
-                visited.Add(next.get(), 0);
-                stack.push_back(SearchFrame{std::move(next)});
-            } else if (leading.Find(next.get()) != NodeIndex::kNone) {
+        if (const NodePtr* next = stack.back().NextUpstream()) {
+            const size_t place = visited.Find(next->get());
+            if (place == NodeIndex::kNone) {
+                stack.push_back(visit(next));
+            } else if (leads[place]) {
                 stack.back().leadsToExposed = true;
             }
             continue;
         }
-        SearchFrame done = std::move(stack.back());
+        const SearchFrame done = stack.back();
         stack.pop_back();
         if (done.leadsToExposed) {
-            leading.Add(done.node.get(), 0);
-            out.push_back(std::move(done.node));
+            leads[done.place] = true;
+            out.push_back(*done.node);
             if (!stack.empty()) {
                 stack.back().leadsToExposed = true;
             }
@@ -121,6 +130,11 @@ void Ghost::CollectNodesToCopy(const NodePtr& node, std::vector<NodePtr>& out) {
 }
 
 void Ghost::Rebuild() {
+    // Connecting "Original" asks twice: for the slot's change, then for the upstream news the
+    // change itself sends.
+    if (KeptItsShape()) {
+        return;
+    }
     const NodePtr referenced = original.GetDirectNode();
     std::vector<NodePtr> toCopy;
     if (referenced) {
@@ -160,7 +174,12 @@ void Ghost::Rebuild() {
     }
     copies = std::move(newCopies);
     copyOf = std::move(newCopyOf);
+    builtAt = Shape{ShapeChanges(), SlotChanges(), MessageQueue::Get().IsBusy()};
     NotifyDependants(MessageType::UpstreamGhostChanged);
+}
+
+bool Ghost::KeptItsShape() const {
+    return builtAt.known && builtAt.holding == ShapeChanges() && builtAt.slots == SlotChanges();
 }
 
 NodePtr Ghost::KeepOrCreateCopy(const NodePtr& node) const {

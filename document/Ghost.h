@@ -27,7 +27,8 @@ public:
     bool IsGhost() const override { return true; }
     void OnMessage(const NodeMessage& message) override;
 
-    // Recomputes the copies, the slot lists and what the ghost resolves to.
+    // Recomputes the copies, the slot lists and what the ghost resolves to; nothing when the
+    // graph has kept its shape since the last build.
     void Rebuild();
 
     // Appends to `out` every node upstream of `node` (itself included) that leads through
@@ -57,6 +58,16 @@ private:
     // Lets go of what a copy's dependency slots hold, before the copy is released: copies of a
     // cycle upstream hold each other and would otherwise never be freed.
     static void UntangleCopy(Node& copy);
+    bool KeptItsShape() const;
+
+    // The graph's shape when the last build ran. Only a build inside a drain counts: there no
+    // reaction to its own changes runs before it ends, so what it saw is all that has changed.
+    struct Shape {
+        uint64_t holding = 0;  // Node::ShapeChanges
+        uint64_t slots = 0;    // Node::SlotChanges
+        bool known = false;
+    };
+    Shape builtAt;
 
     Slot original;
     std::set<NodePtr> copies;

@@ -54,7 +54,8 @@ std::vector<const std::type_info*>& HearingClasses() {
 // knows when it may trust the copy.
 uint64_t dependantsRemoved = 0;
 
-uint64_t slotChanges = 0;  // Node::SlotChanges
+uint64_t slotChanges = 0;   // Node::SlotChanges
+uint64_t shapeChanges = 0;  // Node::ShapeChanges
 
 // The copies of dependants lists that walks outside a drain take, reused from walk to walk.
 class SnapshotPool {
@@ -158,6 +159,14 @@ uint64_t Node::SlotChanges() {
     return slotChanges;
 }
 
+uint64_t Node::ShapeChanges() {
+    return shapeChanges;
+}
+
+void Node::NoteShapeChange() {
+    ++shapeChanges;
+}
+
 Slot* Node::FindSlot(std::string_view text) const {
     const SlotList named(slotEntries, SlotFlags::Named);
     const std::string* key = nullptr;
@@ -199,6 +208,7 @@ void Node::AppendHeld(std::vector<Node*>& out) const {
 }
 
 void Node::AddDependant(Slot* slot) {
+    ++shapeChanges;
     dependants.push_back(slot);
     HeardBelow(this, slot->GetOwner()->Reach());
 }
@@ -207,6 +217,7 @@ void Node::RemoveDependant(Slot* slot) {
     // A slot holds a node at most once. Slots tend to go in the reverse order of their coming.
     for (size_t index = dependants.size(); index-- > 0;) {
         if (dependants[index] == slot) {
+            ++shapeChanges;
             dependants.erase(dependants.begin() + index);
             ++dependantsRemoved;
             return;

@@ -101,6 +101,10 @@ public:
     // Counts every change to any node's slot lists and every slot destroyed: while it stands
     // still, a slot FindSlot returned is still there and still the one it would return.
     static uint64_t SlotChanges();
+    // Counts every slot that starts or stops holding a node and every ghost flag set: while it
+    // and SlotChanges stand still, the graph has the shape it had.
+    static uint64_t ShapeChanges();
+    static void NoteShapeChange();  // for a change that no dependants list shows
     SlotList GetDependencySlots() const { return SlotList(slotEntries, SlotFlags::Dependency); }
     SlotList GetListedSlots() const { return SlotList(slotEntries, SlotFlags::Listed); }
     // The slots that hold this node. Most nodes have one or two (the graph that lists them and a

@@ -156,6 +156,7 @@ NodePtr Slot::GetNode() const {
 
 void Slot::SetGhost(bool flag) {
     ghost = flag;
+    Node::NoteShapeChange();
     owner->PostMessage(MessageType::SlotGhostChanged, this, nullptr);
 }
 
