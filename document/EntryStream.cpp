@@ -39,6 +39,10 @@ rapidjson::ParseResult EntryStream::Parse(const std::string& text) {
     return reader.Parse<rapidjson::kParseDefaultFlags>(stream, *this);
 }
 
+inline bool EntryStream::Nested() const {
+    return building && depth > kMemberDepth && !taking;
+}
+
 void EntryStream::BeginValue(Kind kind) {
     if (depth == 0) {
         rootIsObject = kind == Kind::Object;
@@ -113,6 +117,10 @@ bool EntryStream::EndValue() {
 
 template <class Build>
 bool EntryStream::Scalar(Build build) {
+    if (Nested()) {
+        build(Target());
+        return true;
+    }
     BeginValue(Kind::Scalar);
     if (building) {
         build(Target());
@@ -122,6 +130,10 @@ bool EntryStream::Scalar(Build build) {
 
 template <class N, class Build>
 bool EntryStream::Number(N value, Build build) {
+    if (Nested()) {
+        build(Target());
+        return true;
+    }
     // Taken as the number's value reads (GetDouble).
     if (taking && Took(curves->Number(static_cast<double>(value)))) {
         return true;
@@ -181,6 +193,10 @@ bool EntryStream::String(const char* text, rapidjson::SizeType length, bool copy
 }
 
 bool EntryStream::Key(const char* text, rapidjson::SizeType length, bool copy) {
+    if (Nested()) {
+        Target().Key(text, length, copy);
+        return true;
+    }
     if (taking && Took(curves->Key(std::string_view(text, length)))) {
         return true;
     }
@@ -218,6 +234,13 @@ bool EntryStream::Enter() {
 }
 
 bool EntryStream::StartObject() {
+    if (Nested()) {
+        if (!Enter()) {
+            return false;
+        }
+        Target().StartObject();
+        return true;
+    }
     if (taking && Took(curves->StartObject())) {
         return Enter();
     }
@@ -226,6 +249,10 @@ bool EntryStream::StartObject() {
 
 bool EntryStream::EndObject(rapidjson::SizeType members) {
     --depth;
+    if (Nested()) {
+        Target().EndObject(members);
+        return true;
+    }
     if (taking && Took(curves->EndObject())) {
         return true;
     }
@@ -244,7 +271,9 @@ bool EntryStream::StartArray() {
 }
 
 bool EntryStream::Open(Kind kind) {
-    BeginValue(kind);
+    if (!Nested()) {
+        BeginValue(kind);
+    }
     if (!Enter()) {
         return false;
     }
@@ -256,6 +285,10 @@ bool EntryStream::Open(Kind kind) {
 
 bool EntryStream::EndArray(rapidjson::SizeType elements) {
     --depth;
+    if (Nested()) {
+        Target().EndArray(elements);
+        return true;
+    }
     if (taking) {
         // Only the taken array itself can end while taking: anything nested stops it.
         curves->Close();

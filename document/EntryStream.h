@@ -86,6 +86,9 @@ private:
     // The start of an object or an array.
     bool Open(Kind kind);
     Builder& Target() { return keeping ? kept : element; }
+    // Inside the value of one of the element's members, where an event only needs building:
+    // nothing begins or ends that the stream settles (BeginValue and EndValue do nothing).
+    bool Nested() const;
     // Whether `curves` took the event; when it departs, what it took is built after all and the
     // event is the element's.
     bool Took(StreamedCurves::Step step);
