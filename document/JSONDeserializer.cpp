@@ -10,6 +10,7 @@
 #include "document/Ghost.h"
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
+#include "document/StreamedCurves.h"
 #include "graph/Evaluate.h"
 #include "graph/NodeHeap.h"
 #include "graph/NodeRegistry.h"
@@ -90,7 +91,8 @@ private:
     bool searched = false;
 };
 
-JSONDeserializer::JSONDeserializer(const std::string& text) {
+JSONDeserializer::JSONDeserializer(const std::string& text)
+    : curves(std::make_unique<StreamedCurves>()) {
     // The lines about entries stand only once the whole text is known to parse: until then they
     // wait, and a text that does not parse leaves nothing but its own Error line.
     LogDeferral deferral;
@@ -102,7 +104,8 @@ JSONDeserializer::JSONDeserializer(const std::string& text) {
         [] {
             Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():15]: ", "Loading nodes...");
         },
-        [&](const Value& entry, Value* slots) { ReadEntry(entry, slots, index++, kept); }, &curves);
+        [&](const Value& entry, Value* slots) { ReadEntry(entry, slots, index++, kept); },
+        curves.get());
     const rapidjson::ParseResult result = stream.Parse(text);
     if (!IsLoadable(stream, result)) {
         DropCreated();
@@ -127,6 +130,10 @@ JSONDeserializer::JSONDeserializer(const std::string& text) {
 
 JSONDeserializer::~JSONDeserializer() {
     BreakCycles(created, document.get());  // what the document holds is its own to release
+}
+
+const std::vector<SplinePoint>* JSONDeserializer::StreamedCurve(size_t component) const {
+    return curves->Taken(component);
 }
 
 const NodePtr& JSONDeserializer::FindNode(int32_t id) const {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "document/NodeIds.h"
-#include "document/StreamedCurves.h"
 #include "graph/Document.h"
 #include "graph/Node.h"
 
@@ -20,6 +19,8 @@ class JSONPath;
 class JSONReader;
 class NodeClass;
 class Slot;
+class StreamedCurves;
+struct SplinePoint;
 
 // Turns the text of a document into a live node graph, all inside its constructor: the first
 // pass creates every node of "nodes" and reads its class payload as the text is read, entry by
@@ -54,9 +55,7 @@ public:
     const std::vector<NodePtr>& GetCreatedNodes() const { return created; }
     // For the spline reader, while it reads an entry: the component's points when the parse
     // took them whole (the entry then holds an empty array in their place); null otherwise.
-    const std::vector<SplinePoint>* StreamedCurve(size_t component) const {
-        return curves.Taken(component);
-    }
+    const std::vector<SplinePoint>* StreamedCurve(size_t component) const;
 
 private:
     // An entry that made a node, kept for the second pass: its slot entries, copied out of the
@@ -102,7 +101,7 @@ private:
     const NodeClass* lastClass = nullptr;
     std::vector<NodePtr> created;  // every node made, kept alive while loading
     std::shared_ptr<Document> document;
-    StreamedCurves curves;
+    std::unique_ptr<StreamedCurves> curves;
 };
 
 // Loads a document from its text; null when it has no "Document" entry or cannot be read.
