@@ -67,7 +67,6 @@ void EntryStream::BeginElement() {
     building = true;
     keptSeen = false;
     keptValue.SetNull();
-    elementClass.clear();
     classSeen = false;
     classPending = false;
     curveClaimed = false;
@@ -186,8 +185,8 @@ bool EntryStream::String(const char* text, rapidjson::SizeType length, bool copy
     if (taking) {
         StopTaking();
     }
-    if (classPending) {
-        elementClass.assign(text, length);
+    if (classPending && curves != nullptr) {
+        curves->SetElementClass(std::string_view(text, length));
     }
     return Scalar([&](Builder& to) { to.String(text, length, copy); });
 }
@@ -212,20 +211,26 @@ bool EntryStream::Key(const char* text, rapidjson::SizeType length, bool copy) {
     return true;
 }
 
-bool EntryStream::MemberKey(const char* text, rapidjson::SizeType length, bool copy) {
-    const std::string_view name(text, length);
-    if (!keptSeen && name == keptMember) {
+inline bool EntryStream::MemberKey(const char* text, rapidjson::SizeType length, bool copy) {
+    if (!keptSeen && keptMember.size() == length &&
+        std::memcmp(text, keptMember.data(), length) == 0) {
         keptSeen = true;  // the member's value is built apart, and the element goes without it
         keptPending = true;
         return true;
     }
+    if (curves != nullptr) {
+        OfferMember(std::string_view(text, length));
+    }
+    element.Key(text, length, copy);
+    return true;
+}
+
+void EntryStream::OfferMember(std::string_view name) {
     if (!classSeen && name == "node") {
         classSeen = true;
         classPending = true;
     }
-    curveClaimed = curves != nullptr && curves->Claims(elementClass, name);
-    element.Key(text, length, copy);
-    return true;
+    curveClaimed = curves->Claims(name);
 }
 
 bool EntryStream::Enter() {
@@ -234,13 +239,6 @@ bool EntryStream::Enter() {
 }
 
 bool EntryStream::StartObject() {
-    if (Nested()) {
-        if (!Enter()) {
-            return false;
-        }
-        Target().StartObject();
-        return true;
-    }
     if (taking && Took(curves->StartObject())) {
         return Enter();
     }

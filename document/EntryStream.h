@@ -74,6 +74,8 @@ private:
     void BeginMemberValue(Kind kind);
     // A key among the element's own members.
     bool MemberKey(const char* text, rapidjson::SizeType length, bool copy);
+    // Shows `curves` the element's member that begins.
+    void OfferMember(std::string_view name);
     // Hands an element on once it is complete.
     bool EndValue();
     // A value without parts: `build` hands it to the element when one is being built.
@@ -116,9 +118,8 @@ private:
     bool keptSeen = false;         // the element has had its kept member
     bool keptPending = false;      // the key just read is the kept member's
     bool keeping = false;          // inside the kept member's value
-    std::string elementClass;      // the element's first "node", when a string
     bool classSeen = false;        // the element has had a "node" member
-    bool classPending = false;     // the key just read is the element's first "node"
+    bool classPending = false;     // the key just read is the element's first "node", for `curves`
     bool curveClaimed = false;     // `curves` claims the member whose key was just read
     bool taking = false;           // inside an array that `curves` takes
 };

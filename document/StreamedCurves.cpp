@@ -3,14 +3,16 @@
 #include "document/JSONReader.h"
 
 void StreamedCurves::BeginElement() {
+    splineElement = false;
     met.fill(false);
     whole.fill(false);
 }
 
-bool StreamedCurves::Claims(std::string_view nodeClass, std::string_view member) {
-    if (nodeClass != kFloatSplineClassName) {
-        return false;
-    }
+void StreamedCurves::SetElementClass(std::string_view nodeClass) {
+    splineElement = nodeClass == kFloatSplineClassName;
+}
+
+bool StreamedCurves::ClaimsCurve(std::string_view member) {
     const SplineCurveMembers& names = GetSplineCurveMembers();
     for (size_t c = 0; c < names.size(); ++c) {
         if (!names[c].empty() && member == names[c]) {

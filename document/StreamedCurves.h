@@ -28,10 +28,11 @@ public:
 
     // A new element: forgets the curves of the last.
     void BeginElement();
+    // The element's class: its first "node" member, when a string.
+    void SetElementClass(std::string_view nodeClass);
     // Whether the value of the member that begins now is taken should it be an array: the first
-    // member of a curve's name in an element of class "Float Spline" (`nodeClass`, "" while
-    // unknown).
-    bool Claims(std::string_view nodeClass, std::string_view member);
+    // member of a curve's name in an element of class "Float Spline".
+    bool Claims(std::string_view member) { return splineElement && ClaimsCurve(member); }
     // The claimed member's value is an array: taking begins.
     void Open();
 
@@ -58,12 +59,14 @@ private:
     static constexpr size_t kMembers = 5;
     enum class Place { BetweenPoints, BeforeKey, BeforeValue };
 
+    bool ClaimsCurve(std::string_view member);
     bool IsNextMember(std::string_view name) const;
     // The point's first `members` members, and its end when `whole`.
     template <class Handler>
     void ReplayPoint(Handler& to, const SplinePoint& point, size_t members, bool whole) const;
 
     std::array<std::vector<SplinePoint>, kSplineComponentCount> points;
+    bool splineElement = false;
     std::array<bool, kSplineComponentCount> met{};    // a member of the curve's name was offered
     std::array<bool, kSplineComponentCount> whole{};  // the curve was taken whole
     size_t claimed = 0;                               // the curve of the member claimed last
