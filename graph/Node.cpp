@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "graph/MessageQueue.h"
-#include "graph/NodeHeap.h"
 #include "graph/Slot.h"
 
 struct Node::EditorData {
@@ -99,15 +98,9 @@ void Node::CloneFrom(const NodePtr&) {}
 
 void Node::OnMessage(const NodeMessage&) {}
 
-void Node::EditorRelease::operator()(EditorData* data) const {
-    data->~EditorData();
-    NodeHeap::Release(data, sizeof(EditorData));
-}
-
 Node::EditorData& Node::Editor() {
     if (!editor) {
-        // Beside the node in the node heap: a document names every node as it makes it.
-        editor.reset(new (NodeHeap::Allocate(sizeof(EditorData))) EditorData());
+        editor = std::make_unique<EditorData>();
     }
     return *editor;
 }

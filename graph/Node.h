@@ -190,10 +190,6 @@ private:
     friend class Evaluation;
     friend class Walk;
     struct EditorData;
-    // Gives an EditorData back to the node heap.
-    struct EditorRelease {
-        void operator()(EditorData* data) const;
-    };
 
     bool evaluating : 1;   // inside Evaluate, between its first visit and its Operate
     mutable bool met : 1;  // met by a walk that is running (Walk); clear otherwise
@@ -238,7 +234,7 @@ private:
     Dependants dependants;
     SlotList::Entries slotEntries;  // the registered slots with their roles (SlotList)
     Slot* firstSlot = nullptr;      // every slot the node owns, registered or not, newest first
-    std::unique_ptr<EditorData, EditorRelease> editor;
+    std::unique_ptr<EditorData> editor;
     // The queue generation in which message types were last passed on (above the low byte), and
     // those types (one bit each: 1 to 7 at their own bit, all others at bit 0).
     uint64_t passedOn = 0;
