@@ -229,6 +229,8 @@ void EntryStream::OfferMember(std::string_view name) {
     if (!classSeen && name == "node") {
         classSeen = true;
         classPending = true;
+        curveClaimed = false;
+        return;
     }
     curveClaimed = curves->Claims(name);
 }

@@ -3,12 +3,14 @@
 #include "document/JSONReader.h"
 
 void StreamedCurves::BeginElement() {
+    classKnown = false;
     splineElement = false;
     met.fill(false);
     whole.fill(false);
 }
 
 void StreamedCurves::SetElementClass(std::string_view nodeClass) {
+    classKnown = true;
     splineElement = nodeClass == kFloatSplineClassName;
 }
 

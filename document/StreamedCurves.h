@@ -31,8 +31,17 @@ public:
     // The element's class: its first "node" member, when a string.
     void SetElementClass(std::string_view nodeClass);
     // Whether the value of the member that begins now is taken should it be an array: the first
-    // member of a curve's name in an element of class "Float Spline".
-    bool Claims(std::string_view member) { return splineElement && ClaimsCurve(member); }
+    // member of a curve's name in an element of class "Float Spline". Members before the class
+    // are only noted: one of a curve's name is the first, and a later one is not taken.
+    bool Claims(std::string_view member) {
+        if (splineElement) {
+            return ClaimsCurve(member);
+        }
+        if (!classKnown) {
+            ClaimsCurve(member);
+        }
+        return false;
+    }
     // The claimed member's value is an array: taking begins.
     void Open();
 
@@ -66,6 +75,7 @@ private:
     void ReplayPoint(Handler& to, const SplinePoint& point, size_t members, bool whole) const;
 
     std::array<std::vector<SplinePoint>, kSplineComponentCount> points;
+    bool classKnown = false;
     bool splineElement = false;
     std::array<bool, kSplineComponentCount> met{};    // a member of the curve's name was offered
     std::array<bool, kSplineComponentCount> whole{};  // the curve was taken whole

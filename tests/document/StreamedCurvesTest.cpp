@@ -110,6 +110,9 @@ TEST(StreamedCurves, WhatItDoesNotTakeIsBuiltAsRead) {
         {"class not a string", R"({"node": 7, "base": )" + kEditorCurve + "}", false},
         {"second member of the name",
          R"({"node": "Float Spline", "base": 5, "base": )" + kEditorCurve + "}", false},
+        {"second member of the name after the class",
+         R"({"base": [)" + kPoint1 + R"(], "node": "Float Spline", "base": )" + kEditorCurve + "}",
+         false},
         {"curve an object", R"({"node": "Float Spline", "base": {"time": 1}})", false},
         {"members in another order",
          R"({"node": "Float Spline", "base": [)" + kPoint0 + R"(, {"value": 1, "time": 2,
@@ -233,6 +236,18 @@ TEST(StreamedCurves, LoadsWhatReadingTheBuiltCurvesLoads) {
         EXPECT_EQ(taken.curves, built.curves);
         EXPECT_EQ(taken.lines, built.lines);
     }
+}
+
+// The reader reads the first member of a curve's name: one before the class is the curve, and
+// one of the same name after the class is left alone.
+TEST(StreamedCurves, ACurveBeforeTheClassIsTheOneRead) {
+    const Loaded loaded =
+        Load(R"({"nodes": [{"base": [)" + kPoint1 +
+             R"(], "id": 1, "node": "Float Spline", "base": )" + kEditorCurve + "}]}");
+    ASSERT_EQ(loaded.curves.size(), static_cast<size_t>(kSplineComponentCount));
+    ASSERT_EQ(loaded.curves[0].size(), 1u);
+    EXPECT_EQ(std::get<0>(loaded.curves[0][0]), 1.5f);
+    EXPECT_TRUE(loaded.lines.empty());
 }
 
 }  // namespace
