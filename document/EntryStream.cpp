@@ -129,10 +129,6 @@ bool EntryStream::Scalar(Build build) {
 
 template <class N, class Build>
 bool EntryStream::Number(N value, Build build) {
-    if (Nested()) {
-        build(Target());
-        return true;
-    }
     // Taken as the number's value reads (GetDouble).
     if (taking && Took(curves->Number(static_cast<double>(value)))) {
         return true;
