@@ -109,6 +109,9 @@ public:
     // holders are not held by `spare` either, so the cycles through them are exactly the ones to
     // cut, and the nodes `spare` holds (most of a loaded document) need no search for components.
     static std::vector<NodePtr> NotHeldBy(const Node* spare, const std::vector<NodePtr>& nodes) {
+        if (EachHeldByAnEarlierOne(spare, nodes)) {
+            return {};
+        }
         std::vector<const Node*> met;
         std::vector<Node*> pending;
         Meet(spare, met, pending);
@@ -133,6 +136,38 @@ public:
     }
 
 private:
+    // True when every node of `nodes` is `spare` or has a holder that is `spare` or comes before
+    // it in `nodes` and passed the same test: all are held, and no walk down from `spare` is
+    // needed. A loaded document lists its graphs before their nodes, so this is the usual case;
+    // otherwise nothing is concluded.
+    static bool EachHeldByAnEarlierOne(const Node* spare, const std::vector<NodePtr>& nodes) {
+        std::vector<const Node*> met{spare};
+        spare->met = true;
+        bool all = true;
+        for (size_t next = 0; next < nodes.size() && all; ++next) {
+            if (next + 8 < nodes.size() && nodes[next + 8]) {
+                nodes[next + 8]->Prefetch();
+            }
+            const Node* node = nodes[next].get();
+            if (node == nullptr || node->met) {
+                continue;
+            }
+            all = HasMetHolder(*node);
+            node->met = true;
+            met.push_back(node);
+        }
+        for (const Node* node : met) {
+            node->met = false;
+        }
+        return all;
+    }
+
+    static bool HasMetHolder(const Node& node) {
+        const Node::Dependants& holders = node.GetDependants();
+        return std::any_of(holders.begin(), holders.end(),
+                           [](const Slot* slot) { return slot->GetOwner()->met; });
+    }
+
     static void Meet(const Node* node, std::vector<const Node*>& met, std::vector<Node*>& pending) {
         node->met = true;
         met.push_back(node);

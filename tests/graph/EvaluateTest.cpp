@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "LogCapture.h"
 #include "ProbeNode.h"
 
@@ -297,6 +301,47 @@ TEST(BreakCycles, LeavesWhatTheSparedNodeHoldsWhole) {
     EXPECT_EQ(nIn.GetDirectNode(), nullptr);
     BreakCycles({k});
     EXPECT_EQ(kIn.GetDirectNode(), nullptr);
+}
+
+//   keeper ──> g ──> a <──> b        c <──> d, held by nothing
+// Whatever the order of the nodes given, a and b are held by the keeper through g and stay.
+TEST(BreakCycles, FindsWhatTheSparedNodeHoldsInAnyOrder) {
+    struct Case {
+        std::vector<std::string> order;
+        bool cutsUnheld;  // c is given: its cycle with d is cut
+    };
+    const Case cases[] = {
+        {{"keeper", "g", "a", "b"}, false},  // each after a holder
+        {{"a", "b", "g"}, false},            // holders after what they hold
+        {{"g", "b", "a", "c"}, true},       {{"c", "g", "a", "b"}, true},
+        {{"g", "a", "c", "b"}, true},
+    };
+    for (const Case& test : cases) {
+        std::map<std::string, std::shared_ptr<ProbeNode>> nodes;
+        for (const char* name : {"keeper", "g", "a", "b", "c", "d"}) {
+            nodes[name] = ProbeNode::Make(name);
+        }
+        nodes["keeper"]->AddSlot("in").Connect(nodes["g"]);
+        nodes["g"]->AddSlot("in").Connect(nodes["a"]);
+        Slot& aIn = nodes["a"]->AddSlot("in");
+        Slot& bIn = nodes["b"]->AddSlot("in");
+        Slot& cIn = nodes["c"]->AddSlot("in");
+        aIn.Connect(nodes["b"]);
+        bIn.Connect(nodes["a"]);
+        cIn.Connect(nodes["d"]);
+        nodes["d"]->AddSlot("in").Connect(nodes["c"]);
+        std::vector<NodePtr> given;
+        for (const std::string& name : test.order) {
+            given.push_back(nodes[name]);
+        }
+
+        BreakCycles(given, nodes["keeper"].get());
+        const std::string label = ::testing::PrintToString(test.order);
+        EXPECT_EQ(aIn.GetDirectNode(), nodes["b"]) << label;
+        EXPECT_EQ(bIn.GetDirectNode(), nodes["a"]) << label;
+        EXPECT_EQ(cIn.GetDirectNode() == nullptr, test.cutsUnheld) << label;
+        BreakCycles({nodes["a"], nodes["c"]});  // the fixture's own cycles, so that it is freed
+    }
 }
 
 }  // namespace
