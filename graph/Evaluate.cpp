@@ -24,9 +24,10 @@ public:
 
     SlotCursor(Node* node, List list, Reading reading) : node(node), list(list), reading(reading) {}
 
-    // The next node to evaluate, resolved, or null when the list is exhausted. A node that needs
-    // resolving is kept alive in `resolved`; a value node stands for itself and is not copied.
-    Node* NextToEvaluate(NodePtr& resolved) {
+    // The next node to evaluate, resolved, or null when the list is exhausted: the reference a
+    // slot holds, or for a node that needs resolving `resolved`, which then keeps it alive. A
+    // value node stands for itself and is not resolved.
+    const NodePtr* NextToEvaluate(NodePtr& resolved) {
         const SlotList slots = Slots();
         while (const Slot* slot = slots.SkipTo(entryIndex)) {
             const NodePtr* held = nullptr;
@@ -43,11 +44,11 @@ public:
                 continue;
             }
             if ((*held)->GetValueType() != ValueType::None) {
-                return held->get();
+                return held;
             }
             resolved = (*held)->Resolve();
             if (resolved) {
-                return resolved.get();
+                return &resolved;
             }
         }
         return nullptr;
@@ -212,15 +213,16 @@ public:
         Enter(stack, start, nullptr);
         NodePtr resolved;
         while (!stack.empty()) {
-            Node* next = stack.back().cursor.NextToEvaluate(resolved);
+            const NodePtr* next = stack.back().cursor.NextToEvaluate(resolved);
             if (next == nullptr) {
                 Finish(stack);
-            } else if (NeedsWork(next)) {
-                if (next->evaluating) {
-                    ReportCycle(*next);
+            } else if (NeedsWork(next->get())) {
+                if ((*next)->evaluating) {
+                    ReportCycle(**next);
                 } else {
-                    Enter(stack, next,
-                          resolved ? std::move(resolved) : next->weak_from_this().lock());
+                    // A copy of the slot's reference: no atomic exchange, as taking one from the
+                    // node's weak self would need.
+                    Enter(stack, next->get(), NodePtr(*next));
                 }
             }
             resolved.reset();

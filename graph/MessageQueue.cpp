@@ -69,7 +69,7 @@ void MessageQueue::PrefetchAhead() const {
 
 void MessageQueue::Handle(const NodeMessage& message) {
     ++handled;
-    handling = message.target.get();
+    handling = &message;
     message.target->HandleMessage(message);
     handling = nullptr;
 }

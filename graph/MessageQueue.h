@@ -41,7 +41,10 @@ public:
     bool IsEmpty() const { return queue.Empty(); }
 
     // The node whose message is being handled; null outside HandleMessage.
-    const Node* Handling() const { return handling; }
+    const Node* Handling() const { return handling ? handling->target.get() : nullptr; }
+    // The message's own reference to that node: a copy of it keeps the node alive as surely as
+    // one taken from its weak self, without the atomic exchange. Valid inside HandleMessage.
+    const std::shared_ptr<Node>& HandlingTarget() const { return handling->target; }
     uint64_t Generation() const { return generation; }
     // How many messages have been handled since start-up; for measurements.
     uint64_t HandledCount() const { return handled; }
@@ -107,7 +110,7 @@ private:
 
     Ring queue;
     PendingSet pending;  // the messages in `queue`; only refuses duplicates
-    const Node* handling = nullptr;
+    const NodeMessage* handling = nullptr;
     uint64_t generation = 1;
     uint64_t handled = 0;  // nodes start with every mark at 0: nothing passed on yet
     bool busy = false;

@@ -342,8 +342,9 @@ bool Node::ShouldTell(const Node& owner, MessageType type) const {
 }
 
 void Node::Tell(MessageType type) {
-    NodePtr self = weak_from_this().lock();
-    if (MessageQueue::Get().IsBusy()) {
+    const MessageQueue& queue = MessageQueue::Get();
+    NodePtr self = queue.Handling() == this ? queue.HandlingTarget() : weak_from_this().lock();
+    if (queue.IsBusy()) {
         // Posts only queue while a drain runs: the list stays as it is while it is walked.
         for (Slot* slot : dependants) {
             if (ShouldTell(*slot->GetOwner(), type)) {
