@@ -5,6 +5,8 @@
 #include <memory>
 #include <unordered_set>
 
+#include "graph/AccessHistory.h"
+#include "graph/MessageQueue.h"
 #include "graph/NodeIndex.h"
 #include "graph/NodeRegistry.h"
 #include "graph/Slot.h"
@@ -210,13 +212,17 @@ public:
         }
         Stacks& stacks = GetStacks();
         std::vector<Frame>& stack = stacks.Take();
+        Meet(start, true);
         Enter(stack, start, nullptr);
         NodePtr resolved;
         while (!stack.empty()) {
             const NodePtr* next = stack.back().cursor.NextToEvaluate(resolved);
             if (next == nullptr) {
                 Finish(stack);
-            } else if (NeedsWork(next->get())) {
+                continue;
+            }
+            Meet(next->get(), false);
+            if (NeedsWork(next->get())) {
                 if ((*next)->evaluating) {
                     ReportCycle(**next);
                 } else {
@@ -260,6 +266,23 @@ private:
     }
 
     static bool NeedsWork(const Node* node) { return !node->clean && node->ready; }
+
+    // The nodes the evaluations read, in order: the node read a few steps on the last time is
+    // asked for now. A round is what is evaluated between two waves of news: a frame's.
+    static void Meet(const Node* node, bool start) {
+        static auto* history = new AccessHistory<const Node*>();
+        static uint64_t handledBefore = 0;
+        bool beginsRound = false;
+        if (start) {
+            MessageQueue::Get().NoteEvaluation();
+            const uint64_t handled = MessageQueue::Get().HandledCount();
+            beginsRound = handled != handledBefore;
+            handledBefore = handled;
+        }
+        if (const Node* const* ahead = history->Met(node, beginsRound)) {
+            (*ahead)->PrefetchFirstLines();
+        }
+    }
 
     static void Enter(std::vector<Frame>& stack, Node* node, NodePtr keepAlive) {
         // The nodes a node reads lie scattered over the heap: asking for all of them before the

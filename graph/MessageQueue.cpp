@@ -67,8 +67,22 @@ void MessageQueue::PrefetchAhead() const {
     }
 }
 
+void MessageQueue::PrefetchFromHistory(const NodeMessage& message) {
+    // Each frame's waves reach mostly the same nodes in the same order, one short drain after
+    // another: the queue alone sees a few messages ahead, the last round sees across drains.
+    const Handled* ahead = history.Met(Handled{message.target.get(), message.slot}, roundEnded);
+    roundEnded = false;
+    if (ahead != nullptr) {
+        ahead->target->Prefetch();
+        if (ahead->slot != nullptr) {
+            PrefetchLine(ahead->slot);
+        }
+    }
+}
+
 void MessageQueue::Handle(const NodeMessage& message) {
     ++handled;
+    PrefetchFromHistory(message);
     handling = &message;
     message.target->HandleMessage(message);
     handling = nullptr;

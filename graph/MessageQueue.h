@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graph/AccessHistory.h"
 #include "graph/NodeMessage.h"
 
 // The one program-wide queue. Messages are handled on the posting thread inside the outermost
@@ -49,6 +50,9 @@ public:
     // How many messages have been handled since start-up; for measurements.
     uint64_t HandledCount() const { return handled; }
     void OpenGeneration() { ++generation; }
+    // Called as nodes are evaluated: the next message handled begins a new round of the history
+    // that the drain asks for nodes from (a frame's news, then its evaluation).
+    void NoteEvaluation() { roundEnded = true; }
 
 private:
     // What makes two messages equal: target, sender, slot and type, by identity and value.
@@ -102,15 +106,25 @@ private:
         size_t count = 0;
     };
 
+    // What handling a message reads first: its target and the slot it came through, which the
+    // sender read to find the target.
+    struct Handled {
+        const Node* target;
+        const Slot* slot;
+    };
+
     static Key KeyOf(const NodeMessage& message);
 
     void Drain();
     void PrefetchAhead() const;
+    void PrefetchFromHistory(const NodeMessage& message);
     void Handle(const NodeMessage& message);
 
     Ring queue;
     PendingSet pending;  // the messages in `queue`; only refuses duplicates
     const NodeMessage* handling = nullptr;
+    AccessHistory<Handled> history;
+    bool roundEnded = false;
     uint64_t generation = 1;
     uint64_t handled = 0;  // nodes start with every mark at 0: nothing passed on yet
     bool busy = false;
