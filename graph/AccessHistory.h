@@ -15,8 +15,8 @@ template <class Item>
 class AccessHistory {
 public:
     static constexpr size_t kAhead = 16;  // steps: about a miss's time when the items are cached
-    static constexpr size_t kLongest = size_t{1}
-                                       << 18;  // items a round keeps; the rest go unhinted
+    // The items a round keeps; the rest of a longer round goes without hints.
+    static constexpr size_t kLongest = size_t{1} << 18;
 
     // Notes that the walk met `item`, the first of a new round when `beginsRound`. Returns the
     // item met `kAhead` steps later the last time round, or null when there is none; valid until

@@ -141,8 +141,8 @@ public:
 private:
     // True when every node of `nodes` is `spare` or has a holder that is `spare` or comes before
     // it in `nodes` and passed the same test: all are held, and no walk down from `spare` is
-    // needed. A loaded document lists its graphs before their nodes, so this is the usual case;
-    // otherwise nothing is concluded.
+    // needed. A loaded document whose entries each come after one that holds them (the document
+    // first, each graph before the nodes it lists) passes; otherwise nothing is concluded.
     static bool EachHeldByAnEarlierOne(const Node* spare, const std::vector<NodePtr>& nodes) {
         std::vector<const Node*> met{spare};
         spare->met = true;
@@ -212,7 +212,7 @@ public:
         }
         Stacks& stacks = GetStacks();
         std::vector<Frame>& stack = stacks.Take();
-        Meet(start, true);
+        NoteRead(start, true);
         Enter(stack, start, nullptr);
         NodePtr resolved;
         while (!stack.empty()) {
@@ -221,7 +221,7 @@ public:
                 Finish(stack);
                 continue;
             }
-            Meet(next->get(), false);
+            NoteRead(next->get(), false);
             if (NeedsWork(next->get())) {
                 if ((*next)->evaluating) {
                     ReportCycle(**next);
@@ -269,7 +269,7 @@ private:
 
     // The nodes the evaluations read, in order: the node read a few steps on the last time is
     // asked for now. A round is what is evaluated between two waves of news: a frame's.
-    static void Meet(const Node* node, bool start) {
+    static void NoteRead(const Node* node, bool start) {
         static auto* history = new AccessHistory<const Node*>();
         static uint64_t handledBefore = 0;
         bool beginsRound = false;
