@@ -280,7 +280,7 @@ private:
             handledBefore = handled;
         }
         if (const Node* const* ahead = history->Met(node, beginsRound)) {
-            (*ahead)->PrefetchFirstLines();
+            PrefetchBytes(*ahead, Node::kFirstBytes);  // may have been released since
         }
     }
 

@@ -72,8 +72,8 @@ void MessageQueue::PrefetchFromHistory(const NodeMessage& message) {
     // another: the queue alone sees a few messages ahead, the last round sees across drains.
     const Handled* ahead = history.Met(Handled{message.target.get(), message.slot}, roundEnded);
     roundEnded = false;
-    if (ahead != nullptr) {
-        ahead->target->Prefetch();
+    if (ahead != nullptr) {  // addresses only: the target may have been released since
+        PrefetchBytes(ahead->target, sizeof(Node));
         if (ahead->slot != nullptr) {
             PrefetchLine(ahead->slot);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,16 @@ constexpr Hearing operator|(Hearing a, Hearing b) {
 inline void PrefetchLine(const void* address) {
     __builtin_prefetch(address);
     asm volatile("");
+}
+
+// Hints to fetch the lines of the `bytes` from `address` on. Only arithmetic on the address:
+// fit for an address that may no longer hold what it held (AccessHistory), where a member
+// access, even one that reads nothing, would be undefined and is checked by the sanitizers.
+inline void PrefetchBytes(const void* address, size_t bytes) {
+    const auto first = reinterpret_cast<uintptr_t>(address);
+    for (uintptr_t line = first; line < first + bytes; line += 64) {
+        PrefetchLine(reinterpret_cast<const void*>(line));
+    }
 }
 
 // Base of every graph node. A node is always owned by shared pointers; the weak self of
@@ -126,13 +137,8 @@ public:
 
     // Asks for the first lines of the node, where its header and the member slots of most
     // classes lie, without reading the header (as PrefetchOwnSlots must) to learn where they end.
-    void PrefetchFirstLines() const {
-        constexpr uintptr_t kFirstLines = 5 * 64;
-        const uintptr_t node = reinterpret_cast<uintptr_t>(this);
-        for (uintptr_t line = node; line < node + kFirstLines; line += 64) {
-            PrefetchLine(reinterpret_cast<const void*>(line));
-        }
-    }
+    void PrefetchFirstLines() const { PrefetchBytes(this, kFirstBytes); }
+    static constexpr size_t kFirstBytes = 5 * 64;
 
     // The slots a node class declares as members follow the node in memory, the head of the
     // chain of owned slots last: asking for that stretch at once spares a walk along the chain
