@@ -259,33 +259,33 @@ uint8_t Node::Reach() const {
     return hearing | (heardBelow & through);
 }
 
-void Node::HeardBelow(Node* node, uint8_t hearing) {
+bool Node::Widen(Node* node, uint8_t hearing) {
     if ((node->heardBelow | hearing) == node->heardBelow) {
-        return;
+        return false;
+    }
+    const uint8_t before = node->Reach();
+    node->heardBelow |= hearing;
+    return node->Reach() != before;
+}
+
+void Node::HeardBelow(Node* node, uint8_t hearing) {
+    if (!Widen(node, hearing)) {
+        return;  // the usual case: nothing new passes through the node to what it holds
     }
     // Each node's mark only grows, a bit at a time at most: the walks over all connections of
     // a document add up to a few times its number of connections.
-    struct Widening {
-        Node* node;
-        uint8_t hearing;
-    };
-    static auto* pending = new std::vector<Widening>();  // reused; nothing here re-enters
+    static auto* pending = new std::vector<Node*>();  // reused; nothing here re-enters
     static auto* held = new std::vector<Node*>();
-    pending->push_back(Widening{node, hearing});
+    pending->push_back(node);
     while (!pending->empty()) {
-        const Widening next = pending->back();
+        Node* widened = pending->back();
         pending->pop_back();
-        const uint8_t before = next.node->Reach();
-        next.node->heardBelow |= next.hearing;
-        const uint8_t after = next.node->Reach();
-        if (after == before) {
-            continue;
-        }
+        const uint8_t reach = widened->Reach();
         held->clear();  // a default node not made yet is made with the mark
-        next.node->AppendHeld(*held);
+        widened->AppendHeld(*held);
         for (Node* below : *held) {
-            if ((below->heardBelow | after) != below->heardBelow) {
-                pending->push_back(Widening{below, after});
+            if (Widen(below, reach)) {
+                pending->push_back(below);
             }
         }
     }

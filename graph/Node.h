@@ -235,6 +235,9 @@ private:
     void SettleHearing() const;
     // Widens what this node knows is heard below it, and so what the nodes it holds know.
     static void HeardBelow(Node* node, uint8_t hearing);
+    // Adds `hearing` to what `node` knows is heard below it; true when that widens what the
+    // node reaches, which the nodes it holds must then know.
+    static bool Widen(Node* node, uint8_t hearing);
     EditorData& Editor();
 
     Dependants dependants;
