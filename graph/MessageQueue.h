@@ -27,11 +27,12 @@
 // table beside it.
 class MessageQueue {
 public:
-    // The queue lives from static start-up to exit, so it is always there. Inline: every
-    // message asks for it several times.
+    // The queue is made on first use and never destroyed: nodes that static objects hold are
+    // released at exit, and may still post and handle messages then. Inline: every message asks
+    // for it several times.
     static MessageQueue& Get() {
-        static MessageQueue queue;
-        return queue;
+        static auto* queue = new MessageQueue();
+        return *queue;
     }
 
     // True when the message waits in the queue afterwards (it, or an equal one posted before);
