@@ -14,7 +14,8 @@
 template <class Item>
 class AccessHistory {
 public:
-    static constexpr size_t kAhead = 16;  // steps: about a miss's time when the items are cached
+    // Steps ahead: about as long as a miss takes, once the steps no longer wait for misses.
+    static constexpr size_t kAhead = 16;
     // The items a round keeps; the rest of a longer round goes without hints.
     static constexpr size_t kLongest = size_t{1} << 18;
 
