@@ -28,8 +28,8 @@ std::vector<int> Range(int first, int last) {
     return items;
 }
 
-// What a walk through `expected` is told at each step when the round before was `last`: the item
-// kAhead steps on in `last`, -1 past its end.
+// What each of `steps` steps is told when the round before was `last`: the item kAhead steps on
+// in `last`, -1 past its end.
 std::vector<int> HintsFrom(const std::vector<int>& last, size_t steps) {
     std::vector<int> hints;
     for (size_t step = 0; step < steps; ++step) {

@@ -313,8 +313,9 @@ TEST(BreakCycles, FindsWhatTheSparedNodeHoldsInAnyOrder) {
     const Case cases[] = {
         {{"keeper", "g", "a", "b"}, false},  // each after a holder
         {{"a", "b", "g"}, false},            // holders after what they hold
-        {{"g", "b", "a", "c"}, true},       {{"c", "g", "a", "b"}, true},
-        {{"g", "a", "c", "b"}, true},
+        {{"g", "b", "a", "c"}, true},        // b before a, its only holder
+        {{"c", "g", "a", "b"}, true},        // the unheld node first
+        {{"g", "a", "c", "b"}, true},        // the unheld node among the held
     };
     for (const Case& test : cases) {
         std::map<std::string, std::shared_ptr<ProbeNode>> nodes;
