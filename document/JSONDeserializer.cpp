@@ -12,6 +12,7 @@
 #include "document/PayloadReader.h"
 #include "document/StreamedCurves.h"
 #include "graph/Evaluate.h"
+#include "graph/MessageQueue.h"
 #include "graph/NodeHeap.h"
 #include "graph/NodeRegistry.h"
 #include "graph/ValueSlot.h"
@@ -55,7 +56,7 @@ bool SetDefaultOf(const JSONReader& entry, Slot& slot, const Value* found, const
 // The slot a slot entry names. Messages handled while the entry is applied may rebuild the slot
 // set of the node (a ghost lists the slots of copies that a rebuild may replace): the slot is
 // found again by name whenever a slot list has changed since, and each step keeps its owner
-// alive while it runs.
+// alive while it runs. The entry's own node is the loader's to keep until the load ends.
 class EntrySlot {
 public:
     EntrySlot(Node& node, std::string_view name) : node(node), name(name) {}
@@ -78,7 +79,12 @@ public:
         if (current == nullptr) {
             return false;
         }
-        const NodePtr owner = current->GetOwner()->weak_from_this().lock();
+        Node* owner = current->GetOwner();
+        if (owner == &node) {
+            step(*current);
+            return true;
+        }
+        const NodePtr held = owner->weak_from_this().lock();
         step(*current);
         return true;
     }
@@ -97,7 +103,7 @@ JSONDeserializer::JSONDeserializer(const std::string& text)
     // wait, and a text that does not parse leaves nothing but its own Error line.
     LogDeferral deferral;
     rapidjson::MemoryPoolAllocator<> keptPool(kKeptBlockBytes);
-    std::vector<KeptEntry> kept;
+    std::deque<KeptEntry> kept;  // grows without moving the entries it has
     size_t index = 0;
     EntryStream stream(
         kMaxDepth, "slots", keptPool,
@@ -142,7 +148,7 @@ const NodePtr& JSONDeserializer::FindNode(int32_t id) const {
     return place == NodeIds::kNone ? kNoNode : created[place];
 }
 
-void JSONDeserializer::PrefetchNodesAhead(const std::vector<KeptEntry>& kept, size_t next) const {
+void JSONDeserializer::PrefetchNodesAhead(const std::deque<KeptEntry>& kept, size_t next) const {
     // The nodes were made long ago: the node of an entry a few places ahead is asked for, and
     // its slots, which finding a slot by name reads, once the node itself has had time.
     if (next + 8 < kept.size()) {
@@ -158,7 +164,7 @@ void JSONDeserializer::PrefetchNodesAhead(const std::vector<KeptEntry>& kept, si
 }
 
 void JSONDeserializer::ReadEntry(const Value& object, Value* slots, size_t index,
-                                 std::vector<KeptEntry>& kept) {
+                                 std::deque<KeptEntry>& kept) {
     nodesById.Reserve(index + 1);
     JSONReader entry(object, index);
     // The slot entries wait for the second pass, when every node exists; the rest goes.
@@ -272,6 +278,8 @@ void JSONDeserializer::ConnectSlots(JSONReader& entry, const Value& slotEntries)
     if (!node || !entry.IsObject(*slots, "slots")) {
         return;
     }
+    // The loader holds the node: its posts need not take a reference of their own.
+    const MessageQueue::Lend lend(node);
     // A ghost gains its exposed slots when "Original" is connected, so that comes first.
     const Value* originalDone = nullptr;
     if (node->IsGhost()) {

@@ -4,6 +4,7 @@
 #include <rapidjson/error/error.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,7 +69,7 @@ private:
 
     // `slots` is the entry's "slots" member, built apart from `object`; null when it has none.
     void ReadEntry(const rapidjson::Value& object, rapidjson::Value* slots, size_t index,
-                   std::vector<KeptEntry>& kept);
+                   std::deque<KeptEntry>& kept);
     static bool IsLoadable(const EntryStream& stream, const rapidjson::ParseResult& result);
     static void ReportUnloadable(const EntryStream& stream, const rapidjson::ParseResult& result);
     // Lets go of every node made from a text that is not loaded after all.
@@ -78,7 +79,7 @@ private:
     NodePtr MakeNode(const JSONReader& entry, const std::string& className);
     // The registered class of that name; null when there is none.
     const NodeClass* FindClass(const std::string& className);
-    void PrefetchNodesAhead(const std::vector<KeptEntry>& kept, size_t next) const;
+    void PrefetchNodesAhead(const std::deque<KeptEntry>& kept, size_t next) const;
     // `name` and `position`: the entry's members, null where it has none.
     void ReadEditorData(const JSONReader& entry, const rapidjson::Value* name,
                         const rapidjson::Value* position, Node& node);

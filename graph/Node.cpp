@@ -291,8 +291,15 @@ void Node::HeardBelow(Node* node, uint8_t hearing) {
     }
 }
 
+NodePtr Node::SelfReference() {
+    if (const NodePtr* held = MessageQueue::Get().ReferenceTo(this)) {
+        return *held;
+    }
+    return weak_from_this().lock();
+}
+
 bool Node::PostMessage(MessageType type, Slot* slot, const NodePtr& sender) {
-    NodePtr self = weak_from_this().lock();
+    NodePtr self = SelfReference();
     if (!self) {
         return false;  // still being constructed, or already being destroyed
     }
@@ -343,7 +350,7 @@ bool Node::ShouldTell(const Node& owner, MessageType type) const {
 
 void Node::Tell(MessageType type) {
     const MessageQueue& queue = MessageQueue::Get();
-    NodePtr self = queue.Handling() == this ? queue.HandlingTarget() : weak_from_this().lock();
+    NodePtr self = SelfReference();
     if (queue.IsBusy()) {
         // Posts only queue while a drain runs: the list stays as it is while it is walked.
         for (Slot* slot : dependants) {

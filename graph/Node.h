@@ -222,6 +222,9 @@ private:
     // generation; otherwise records that it does so now.
     bool MayPassOn(MessageType type);
     void Tell(MessageType type);
+    // A reference to this node, null once it is being destroyed (or still being constructed);
+    // copied from the message queue when it holds one (MessageQueue::ReferenceTo).
+    NodePtr SelfReference();
     // Posts `type` to the owner of `slot`, one of `dependants`, noting value news left waiting.
     void Deliver(Slot& slot, MessageType type, const NodePtr& self);
     void PostNameChangedToSelf();
