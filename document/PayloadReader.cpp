@@ -3,18 +3,22 @@
 void PayloadReaderTable::Register(std::type_index nodeClass, const PayloadReader* reader) {
     readers[nodeClass] = reader;
     found.clear();
+    lastClass = nullptr;
 }
 
 const PayloadReader* PayloadReaderTable::Find(const Node& node) const {
     const std::type_info& nodeClass = typeid(node);
-    auto known = found.find(&nodeClass);
-    if (known != found.end()) {
-        return known->second;
+    if (&nodeClass == lastClass) {
+        return lastReader;  // entries of one class tend to come together
     }
-    auto entry = readers.find(nodeClass);
-    const PayloadReader* reader = entry == readers.end() ? nullptr : entry->second;
-    found.emplace(&nodeClass, reader);
-    return reader;
+    auto known = found.find(&nodeClass);
+    if (known == found.end()) {
+        auto entry = readers.find(nodeClass);
+        known = found.emplace(&nodeClass, entry == readers.end() ? nullptr : entry->second).first;
+    }
+    lastClass = &nodeClass;
+    lastReader = known->second;
+    return lastReader;
 }
 
 PayloadReaderTable& GetPayloadReaders() {

@@ -31,6 +31,8 @@ public:
 private:
     std::unordered_map<std::type_index, const PayloadReader*> readers;
     mutable std::unordered_map<const std::type_info*, const PayloadReader*> found;
+    mutable const std::type_info* lastClass = nullptr;  // the class asked for last, and its reader
+    mutable const PayloadReader* lastReader = nullptr;
 };
 
 PayloadReaderTable& GetPayloadReaders();

@@ -33,6 +33,12 @@ TEST(PayloadReaderTable, FindsTheExactClassAndTheLastRegistrationEvenAfterALooku
     EXPECT_EQ(table.Find(probe), &second);
     EXPECT_EQ(table.Find(derived), &first);
     EXPECT_EQ(table.Find(other), nullptr);
+
+    // The class asked for last is remembered apart: asked again, and registered anew.
+    EXPECT_EQ(table.Find(probe), &second);
+    EXPECT_EQ(table.Find(probe), &second);
+    table.Register(typeid(ProbeNode), &first);
+    EXPECT_EQ(table.Find(probe), &first);
 }
 
 }  // namespace
