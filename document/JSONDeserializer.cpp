@@ -38,11 +38,10 @@ constexpr std::array<std::string_view, 2> kPositionMembers{"x", "y"};
 // Sets the slot's default when it is a value slot of type N; false when it is not one.
 template <ValueType N>
 bool SetDefaultOf(const JSONReader& entry, Slot& slot, const Value* found, const JSONPath& path) {
-    // Every ValueSlot<N> takes N: the cast is tried only where it can succeed.
-    auto* valueSlot = slot.AcceptsType(N) ? dynamic_cast<ValueSlot<N>*>(&slot) : nullptr;
-    if (valueSlot == nullptr) {
+    if (slot.GetValueType() != N) {
         return false;
     }
+    auto* valueSlot = static_cast<ValueSlot<N>*>(&slot);
     ValueOf<N> value{};
     const Value* member = entry.Require(found, path, "default");
     if (member != nullptr && entry.ToValue<N>(*member, JSONPath(path, "default"), value)) {

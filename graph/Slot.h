@@ -31,6 +31,8 @@ public:
     void LetGoOf(const Node* node);
     virtual bool Accepts(const NodePtr& node) const;
     virtual bool AcceptsType(ValueType type) const;
+    // N for a ValueSlot<N>; None for every other slot.
+    virtual ValueType GetValueType() const { return ValueType::None; }
     // True when the slot holds only its own default value node.
     virtual bool IsDefault() const { return false; }
 

@@ -138,6 +138,7 @@ public:
         return resolved && resolved->GetValueType() == N;
     }
     bool AcceptsType(ValueType type) const override { return type == N; }
+    ValueType GetValueType() const override { return N; }
     bool IsDefault() const override {
         const NodePtr& held = this->GetHeld();
         return !held || held == defaultNode;
