@@ -255,9 +255,9 @@ const NodeClass* JSONDeserializer::FindClass(const std::string& className) {
 void JSONDeserializer::ReadEditorData(const JSONReader& entry, const Value* name,
                                       const Value* position, Node& node) {
     if (name != nullptr) {
-        std::string text;
+        std::string_view text;
         if (entry.ToString(*name, "name", text)) {
-            node.SetName(std::move(text));
+            node.SetName(text);
         }
     }
     if (position != nullptr && entry.IsObject(*position, "position")) {

@@ -90,11 +90,20 @@ bool JSONReader::ToBool(const Value& value, const JSONPath& path, bool& out) con
 }
 
 bool JSONReader::ToString(const Value& value, const JSONPath& path, std::string& out) const {
+    std::string_view text;
+    if (!ToString(value, path, text)) {
+        return false;
+    }
+    out = text;
+    return true;
+}
+
+bool JSONReader::ToString(const Value& value, const JSONPath& path, std::string_view& out) const {
     if (!value.IsString()) {
         ReportError(LOG_PREFIX, "\"%s\" is not a string.", path.Text().c_str());
         return false;
     }
-    out = StringOf(value);
+    out = StringViewOf(value);
     return true;
 }
 

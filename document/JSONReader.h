@@ -51,6 +51,8 @@ public:
     bool ToFloat(const Value& value, const JSONPath& path, float& out) const;
     bool ToBool(const Value& value, const JSONPath& path, bool& out) const;
     bool ToString(const Value& value, const JSONPath& path, std::string& out) const;
+    // The same without a copy: `out` is valid while `value` is.
+    bool ToString(const Value& value, const JSONPath& path, std::string_view& out) const;
     // Whether ToFloat takes the number: within the range of a 32-bit float once rounded.
     static bool FitsFloat(double number);
     // A value of type Float (number), Vec2, Vec3, Vec4 (objects with numbers "x", "y", "z",

@@ -2,20 +2,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "graph/MessageQueue.h"
+#include "graph/NodeHeap.h"
 #include "graph/Slot.h"
 
+// What only the editor reads, in one block of the node heap with the name's characters after it:
+// a document names every node, and a name in a block of the C heap of its own would be made and
+// freed with every load.
 struct Node::EditorData {
-    std::string name;
     Vec2 position;
     uint64_t tag = 0;
+    size_t nameLength = 0;
+
+    static EditorData* Make(std::string_view name, Vec2 position, uint64_t tag) {
+        auto* data = new (NodeHeap::Allocate(Bytes(name.size()))) EditorData{position, tag, 0};
+        data->nameLength = name.size();
+        std::memcpy(data->Name(), name.data(), name.size());
+        return data;
+    }
+    static size_t Bytes(size_t nameLength) { return sizeof(EditorData) + nameLength; }
+    char* Name() { return reinterpret_cast<char*>(this + 1); }
 };
 
 namespace {
-
-const std::string kNoName;
 
 constexpr uint8_t Bits(Hearing hearing) {
     return static_cast<uint8_t>(hearing);
@@ -98,15 +112,22 @@ void Node::CloneFrom(const NodePtr&) {}
 
 void Node::OnMessage(const NodeMessage&) {}
 
+void Node::EditorRelease::operator()(EditorData* data) const {
+    static_assert(std::is_trivially_destructible_v<EditorData>, "released without a destructor");
+    NodeHeap::Release(data, EditorData::Bytes(data->nameLength));
+}
+
 Node::EditorData& Node::Editor() {
     if (!editor) {
-        editor = std::make_unique<EditorData>();
+        editor.reset(EditorData::Make({}, Vec2{}, 0));
     }
     return *editor;
 }
 
-void Node::SetName(std::string text) {
-    Editor().name = std::move(text);
+void Node::SetName(std::string_view text) {
+    // A new block for the new name; the one before goes after the copy (`text` may lie in it).
+    EditorData* renamed = EditorData::Make(text, GetPosition(), GetTag());
+    editor.reset(renamed);
     PostNameChangedToSelf();
 }
 
@@ -118,8 +139,8 @@ void Node::PostNameChangedToSelf() {
     }
 }
 
-const std::string& Node::GetName() const {
-    return editor ? editor->name : kNoName;
+std::string_view Node::GetName() const {
+    return editor ? std::string_view(editor->Name(), editor->nameLength) : std::string_view();
 }
 
 void Node::SetPosition(float x, float y) {

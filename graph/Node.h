@@ -89,8 +89,9 @@ public:
     // The class's reaction to a delivered message, after the generic handling.
     virtual void OnMessage(const NodeMessage& message);
 
-    void SetName(std::string text);
-    const std::string& GetName() const;
+    void SetName(std::string_view text);
+    // Valid until the name is set again or the node goes.
+    std::string_view GetName() const;
     // Stored floored; nothing in the player reads it.
     void SetPosition(float x, float y);
     Vec2 GetPosition() const;
@@ -246,7 +247,10 @@ private:
     Dependants dependants;
     SlotList::Entries slotEntries;  // the registered slots with their roles (SlotList)
     Slot* firstSlot = nullptr;      // every slot the node owns, registered or not, newest first
-    std::unique_ptr<EditorData> editor;
+    struct EditorRelease {
+        void operator()(EditorData* data) const;
+    };
+    std::unique_ptr<EditorData, EditorRelease> editor;
     // The queue generation in which message types were last passed on (above the low byte), and
     // those types (one bit each: 1 to 7 at their own bit, all others at bit 0).
     uint64_t passedOn = 0;

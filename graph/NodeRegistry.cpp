@@ -34,7 +34,7 @@ std::vector<std::string> NodeRegistry::GetNames() const {
 
 std::string DescribeNode(const Node& node) {
     if (!node.GetName().empty()) {
-        return node.GetName();
+        return std::string(node.GetName());
     }
     if (const NodeClass* nodeClass = GetRegistry().FindByType(node)) {
         return nodeClass->name;

@@ -132,7 +132,8 @@ void PrintDocumentSummary(const std::string& path, const std::shared_ptr<Documen
                 passes.size(), passes.size() - failed.size());
     for (Pass* pass : failed) {
         std::printf("  pass \"%s\" has no program (stubs \"%s\" and \"%s\")\n",
-                    pass->GetName().c_str(), StubName(pass->GetVertexShaderSlot()).c_str(),
+                    std::string(pass->GetName()).c_str(),
+                    StubName(pass->GetVertexShaderSlot()).c_str(),
                     StubName(pass->GetFragmentShaderSlot()).c_str());
     }
 }

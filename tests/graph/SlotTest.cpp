@@ -329,6 +329,31 @@ TEST(Node, NameAndTagPostNameChangedPositionIsFloored) {
     EXPECT_EQ(node->CountReceived(MessageType::NameChanged), 2u);
 }
 
+// The editor's data of a node: a new name keeps the position and the tag, may be made from the
+// name it replaces, and may be of any length or hold zero bytes.
+TEST(Node, ANewNameKeepsTheRestOfTheEditorData) {
+    auto node = std::make_shared<FloatToFloatNode>();
+    EXPECT_EQ(node->GetName(), "");
+    node->SetPosition(3.7f, -4.2f);
+    node->SetTag(9);
+    const std::string names[] = {"first", std::string("a\0b", 3), std::string(5000, 'x'), ""};
+    for (const std::string& name : names) {
+        node->SetName(name);
+        EXPECT_EQ(node->GetName(), name);
+        EXPECT_EQ(node->GetPosition().x, 3.0f);
+        EXPECT_EQ(node->GetPosition().y, -5.0f);
+        EXPECT_EQ(node->GetTag(), 9u);
+    }
+    node->SetName("renamed");
+    node->SetName(node->GetName().substr(2));  // from the block it replaces
+    EXPECT_EQ(node->GetName(), "named");
+
+    auto unnamed = std::make_shared<FloatToFloatNode>();
+    unnamed->SetTag(4);
+    EXPECT_EQ(unnamed->GetName(), "");
+    EXPECT_EQ(unnamed->GetTag(), 4u);
+}
+
 // A node whose class does not hear names is not sent its own; what is below it still hears of
 // a new tag.
 TEST(Node, ANameIsNewsOnlyToAClassThatHearsNames) {

@@ -16,7 +16,7 @@ Slot& ProbeNode::AddSlot(const std::string& slotName, SlotFlags flags) {
 void ProbeNode::Operate() {
     ++operateCount;
     if (operations != nullptr) {
-        operations->push_back(GetName());
+        operations->emplace_back(GetName());
     }
 }
 

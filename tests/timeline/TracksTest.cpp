@@ -61,7 +61,7 @@ struct Timeline {
     static std::string Names(const std::vector<std::shared_ptr<ClipNode>>& clips) {
         std::string text;
         for (const auto& clip : clips) {
-            text += (text.empty() ? "" : " ") + clip->GetName();
+            text += (text.empty() ? "" : " ") + std::string(clip->GetName());
         }
         return text;
     }
