@@ -4,6 +4,7 @@
 
 #include <rapidjson/document.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,14 @@ const std::string& DemoText(size_t nodes, Layout layout) {
     return text;
 }
 
+// Merges the blocks a release left to the C heap, untimed, rather than in the first large
+// allocation of the piece timed next: neither side pays for what the other freed.
+void SettleHeap() {
+    void* block = std::malloc(size_t{64} << 10);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+}
+
 void LoadAgainstParse(benchmark::State& state, const std::string& text) {
     SideBySide timing(state, "parse", "load");
     for (auto _ : state) {
@@ -38,7 +47,11 @@ void LoadAgainstParse(benchmark::State& state, const std::string& text) {
                 tree.Parse(text.c_str());
                 benchmark::DoNotOptimize(tree.IsObject());
             },
-            [&] { document = LoadDocument(text); }, [&] { document.reset(); });
+            [&] { document = LoadDocument(text); },
+            [&] {
+                document.reset();
+                SettleHeap();
+            });
     }
     timing.Report();
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
