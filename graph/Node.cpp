@@ -22,7 +22,9 @@ struct Node::EditorData {
     static EditorData* Make(std::string_view name, Vec2 position, uint64_t tag) {
         auto* data = new (NodeHeap::Allocate(Bytes(name.size()))) EditorData{position, tag, 0};
         data->nameLength = name.size();
-        std::memcpy(data->Name(), name.data(), name.size());
+        if (!name.empty()) {  // an empty view may have no characters at all
+            std::memcpy(data->Name(), name.data(), name.size());
+        }
         return data;
     }
     static size_t Bytes(size_t nameLength) { return sizeof(EditorData) + nameLength; }
