@@ -144,23 +144,25 @@ private:
     // needed. A loaded document whose entries each come after one that holds them (the document
     // first, each graph before the nodes it lists) passes; otherwise nothing is concluded.
     static bool EachHeldByAnEarlierOne(const Node* spare, const std::vector<NodePtr>& nodes) {
-        std::vector<const Node*> met{spare};
         spare->met = true;
         bool all = true;
-        for (size_t next = 0; next < nodes.size() && all; ++next) {
-            if (next + 8 < nodes.size() && nodes[next + 8]) {
-                nodes[next + 8]->Prefetch();
+        size_t checked = 0;
+        for (; checked < nodes.size() && all; ++checked) {
+            if (checked + 8 < nodes.size() && nodes[checked + 8]) {
+                nodes[checked + 8]->Prefetch();
             }
-            const Node* node = nodes[next].get();
+            const Node* node = nodes[checked].get();
             if (node == nullptr || node->met) {
                 continue;
             }
             all = HasMetHolder(*node);
             node->met = true;
-            met.push_back(node);
         }
-        for (const Node* node : met) {
-            node->met = false;
+        spare->met = false;
+        for (size_t next = 0; next < checked; ++next) {
+            if (nodes[next]) {
+                nodes[next]->met = false;
+            }
         }
         return all;
     }
