@@ -105,7 +105,9 @@ private:
 
 }  // namespace
 
-// Friend of Node: the walk over what a node holds, marking the nodes it has met.
+// Friend of Node: the walk over what a node holds, marking the nodes it has met. Each walk
+// marks with a number of its own (Node::metInWalk), so what an earlier one marked reads as not
+// met and nothing is cleared afterwards.
 class Walk {
 public:
     // The nodes of `nodes` that `spare` does not hold, directly or through other nodes. Their
@@ -115,67 +117,63 @@ public:
         if (EachHeldByAnEarlierOne(spare, nodes)) {
             return {};
         }
-        std::vector<const Node*> met;
+        const Walk walk;
         std::vector<Node*> pending;
-        Meet(spare, met, pending);
+        walk.Meet(spare, pending);
         while (!pending.empty()) {
             PrefetchAhead(pending);
             Node* node = pending.back();
             pending.pop_back();
-            if (!node->met) {
-                Meet(node, met, pending);
+            if (!walk.HasMet(*node)) {
+                walk.Meet(node, pending);
             }
         }
         std::vector<NodePtr> rest;
         for (const NodePtr& node : nodes) {
-            if (node && !node->met) {
+            if (node && !walk.HasMet(*node)) {
                 rest.push_back(node);
             }
-        }
-        for (const Node* node : met) {
-            node->met = false;
         }
         return rest;
     }
 
 private:
+    Walk() : number(++walks) {}
+
+    bool HasMet(const Node& node) const { return node.metInWalk == number; }
+    void Mark(const Node& node) const { node.metInWalk = number; }
+
     // True when every node of `nodes` is `spare` or has a holder that is `spare` or comes before
     // it in `nodes` and passed the same test: all are held, and no walk down from `spare` is
     // needed. A loaded document whose entries each come after one that holds them (the document
     // first, each graph before the nodes it lists) passes; otherwise nothing is concluded.
     static bool EachHeldByAnEarlierOne(const Node* spare, const std::vector<NodePtr>& nodes) {
-        spare->met = true;
-        bool all = true;
-        size_t checked = 0;
-        for (; checked < nodes.size() && all; ++checked) {
-            if (checked + 8 < nodes.size() && nodes[checked + 8]) {
-                nodes[checked + 8]->Prefetch();
+        const Walk walk;
+        walk.Mark(*spare);
+        for (size_t next = 0; next < nodes.size(); ++next) {
+            if (next + 8 < nodes.size() && nodes[next + 8]) {
+                nodes[next + 8]->Prefetch();
             }
-            const Node* node = nodes[checked].get();
-            if (node == nullptr || node->met) {
+            const Node* node = nodes[next].get();
+            if (node == nullptr || walk.HasMet(*node)) {
                 continue;
             }
-            all = HasMetHolder(*node);
-            node->met = true;
-        }
-        spare->met = false;
-        for (size_t next = 0; next < checked; ++next) {
-            if (nodes[next]) {
-                nodes[next]->met = false;
+            if (!walk.HasMetHolder(*node)) {
+                return false;
             }
+            walk.Mark(*node);
         }
-        return all;
+        return true;
     }
 
-    static bool HasMetHolder(const Node& node) {
+    bool HasMetHolder(const Node& node) const {
         const Node::Dependants& holders = node.GetDependants();
         return std::any_of(holders.begin(), holders.end(),
-                           [](const Slot* slot) { return slot->GetOwner()->met; });
+                           [this](const Slot* slot) { return HasMet(*slot->GetOwner()); });
     }
 
-    static void Meet(const Node* node, std::vector<const Node*>& met, std::vector<Node*>& pending) {
-        node->met = true;
-        met.push_back(node);
+    void Meet(const Node* node, std::vector<Node*>& pending) const {
+        Mark(*node);
         const size_t before = pending.size();
         node->AppendHeld(pending);
         // A graph lists many nodes: the ones popped next are asked for together, headers first,
@@ -200,6 +198,9 @@ private:
             pending[pending.size() - 5]->PrefetchOwnSlots();
         }
     }
+
+    static inline uint64_t walks = 0;  // walks run on the graph's thread only
+    const uint64_t number;
 };
 
 // Friend of Node: reads and sets the evaluation marks.

@@ -100,7 +100,6 @@ Node::Node()
     : ready(true),
       clean(false),
       evaluating(false),
-      met(false),
       valueNewsWaiting(false),
       hearing(Bits(Hearing::Everything)) {}
 

@@ -198,8 +198,7 @@ private:
     friend class Walk;
     struct EditorData;
 
-    bool evaluating : 1;   // inside Evaluate, between its first visit and its Operate
-    mutable bool met : 1;  // met by a walk that is running (Walk); clear otherwise
+    bool evaluating : 1;  // inside Evaluate, between its first visit and its Operate
     // A ValueChanged that a node passed on waits in the queue for this node: set when Tell
     // queues one, cleared when this node handles any ValueChanged.
     bool valueNewsWaiting : 1;
@@ -254,4 +253,7 @@ private:
     // The queue generation in which message types were last passed on (above the low byte), and
     // those types (one bit each: 1 to 7 at their own bit, all others at bit 0).
     uint64_t passedOn = 0;
+    // The number of the last walk that met the node (Walk): each walk takes a new number, so
+    // none has marks to clear.
+    mutable uint64_t metInWalk = 0;
 };
