@@ -214,7 +214,7 @@ bool JSONDeserializer::CreateNode(JSONReader& entry) {
         return false;
     }
     entry.SetId(id);
-    std::string className;
+    std::string_view className;
     if (!entry.ReadFound(classMember, "", "node", className)) {
         return false;
     }
@@ -231,19 +231,20 @@ bool JSONDeserializer::CreateNode(JSONReader& entry) {
     return true;
 }
 
-NodePtr JSONDeserializer::MakeNode(const JSONReader& entry, const std::string& className) {
+NodePtr JSONDeserializer::MakeNode(const JSONReader& entry, std::string_view className) {
     if (className == "ghost") {
         return NewNode<Ghost>();
     }
     const NodeClass* nodeClass = FindClass(className);
     if (nodeClass == nullptr) {
-        entry.ReportError(LOG_PREFIX, "unknown node class \"%s\"; skipped.", className.c_str());
+        entry.ReportError(LOG_PREFIX, "unknown node class \"%s\"; skipped.",
+                          std::string(className).c_str());
         return nullptr;
     }
     return nodeClass->Create();
 }
 
-const NodeClass* JSONDeserializer::FindClass(const std::string& className) {
+const NodeClass* JSONDeserializer::FindClass(std::string_view className) {
     // Entries of one class tend to come together: the class found last is tried first.
     if (lastClass == nullptr || className != lastClassName) {
         lastClass = GetRegistry().FindByName(className);

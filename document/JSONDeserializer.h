@@ -76,9 +76,9 @@ private:
     void DropCreated();
 
     bool CreateNode(JSONReader& entry);
-    NodePtr MakeNode(const JSONReader& entry, const std::string& className);
+    NodePtr MakeNode(const JSONReader& entry, std::string_view className);
     // The registered class of that name; null when there is none.
-    const NodeClass* FindClass(const std::string& className);
+    const NodeClass* FindClass(std::string_view className);
     void PrefetchNodesAhead(const std::deque<KeptEntry>& kept, size_t next) const;
     // `name` and `position`: the entry's members, null where it has none.
     void ReadEditorData(const JSONReader& entry, const rapidjson::Value* name,

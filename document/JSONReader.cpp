@@ -185,6 +185,8 @@ template bool JSONReader::ReadFound(const Value*, const JSONPath&, const char*, 
 template bool JSONReader::ReadFound(const Value*, const JSONPath&, const char*, float&) const;
 template bool JSONReader::ReadFound(const Value*, const JSONPath&, const char*, bool&) const;
 template bool JSONReader::ReadFound(const Value*, const JSONPath&, const char*, std::string&) const;
+template bool JSONReader::ReadFound(const Value*, const JSONPath&, const char*,
+                                    std::string_view&) const;
 
 void JSONReader::ReportError(const char16_t* prefix, const char* format, ...) const {
     char message[1024];

@@ -67,7 +67,7 @@ public:
     bool ReadString(const Value& object, const JSONPath& path, const char* key,
                     std::string& out) const;
     // The Read steps for a member looked up already (FindAll) in the object at `path`; T is
-    // int32_t, float, bool or std::string.
+    // int32_t, float, bool, std::string or std::string_view (valid while `found` is).
     template <class T>
     bool ReadFound(const Value* found, const JSONPath& path, const char* key, T& out) const;
     template <ValueType N>
@@ -92,6 +92,9 @@ private:
         return ToBool(value, path, out);
     }
     bool Convert(const Value& value, const JSONPath& path, std::string& out) const {
+        return ToString(value, path, out);
+    }
+    bool Convert(const Value& value, const JSONPath& path, std::string_view& out) const {
         return ToString(value, path, out);
     }
 
