@@ -39,12 +39,17 @@ rapidjson::ParseResult EntryStream::Parse(const std::string& text) {
     return reader.Parse<rapidjson::kParseDefaultFlags>(stream, *this);
 }
 
-inline bool EntryStream::Nested() const {
-    return building && depth > kMemberDepth && !taking;
+void EntryStream::SettleNesting() {
+    nestedAbove = building && !taking ? kMemberDepth : INT_MAX;
 }
 
 void EntryStream::BeginValue(Kind kind) {
-    if (depth == 0) {
+    if (building) {
+        // Only the element's own members begin anything; the key just read may be the kept one.
+        if (depth == kMemberDepth && !keeping) {
+            keptPending ? BeginKept() : BeginMemberValue(kind);
+        }
+    } else if (depth == 0) {
         rootIsObject = kind == Kind::Object;
     } else if (depth == 1 && nodesKeyPending) {
         nodesKeyPending = false;
@@ -53,18 +58,20 @@ void EntryStream::BeginValue(Kind kind) {
             inNodes = true;
             onNodes();
         }
-    } else if (inNodes && depth == kNodesDepth && !building) {
+    } else if (inNodes && depth == kNodesDepth) {
         BeginElement();
-    } else if (keptPending) {
-        keptPending = false;
-        keeping = true;
-    } else if (building && !keeping && depth == kMemberDepth) {
-        BeginMemberValue(kind);
     }
+}
+
+void EntryStream::BeginKept() {
+    keptPending = false;
+    keeping = true;
+    SettleTarget();
 }
 
 void EntryStream::BeginElement() {
     building = true;
+    SettleNesting();
     keptSeen = false;
     keptValue.SetNull();
     classSeen = false;
@@ -78,6 +85,7 @@ void EntryStream::BeginElement() {
 void EntryStream::BeginMemberValue(Kind kind) {
     classPending = false;
     taking = curveClaimed && kind == Kind::Array;
+    SettleNesting();
     if (taking) {
         curves->Open();
     }
@@ -95,6 +103,7 @@ bool EntryStream::Took(StreamedCurves::Step step) {
 void EntryStream::StopTaking() {
     curves->Replay(element);
     taking = false;
+    SettleNesting();
 }
 
 bool EntryStream::EndValue() {
@@ -102,6 +111,7 @@ bool EntryStream::EndValue() {
         kept.Populate(TakeTheBuiltValue);
         keptValue.Swap(kept);
         keeping = false;
+        SettleTarget();
     }
     if (building && depth == kNodesDepth) {
         // The element is the one value on the document's stack: taken as its root.
@@ -110,6 +120,7 @@ bool EntryStream::EndValue() {
         element.SetNull();
         pool.Clear();
         building = false;
+        SettleNesting();
     }
     return true;
 }
@@ -192,6 +203,10 @@ bool EntryStream::Key(const char* text, rapidjson::SizeType length, bool copy) {
         Target().Key(text, length, copy);
         return true;
     }
+    return SettleKey(text, length, copy);
+}
+
+bool EntryStream::SettleKey(const char* text, rapidjson::SizeType length, bool copy) {
     if (taking && Took(curves->Key(std::string_view(text, length)))) {
         return true;
     }
@@ -249,6 +264,10 @@ bool EntryStream::EndObject(rapidjson::SizeType members) {
         Target().EndObject(members);
         return true;
     }
+    return SettleEndObject(members);
+}
+
+bool EntryStream::SettleEndObject(rapidjson::SizeType members) {
     if (taking && Took(curves->EndObject())) {
         return true;
     }
@@ -289,6 +308,7 @@ bool EntryStream::EndArray(rapidjson::SizeType elements) {
         // Only the taken array itself can end while taking: anything nested stops it.
         curves->Close();
         taking = false;
+        SettleNesting();
         element.EndArray(0);
         return EndValue();
     }

@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,7 +72,11 @@ private:
     // "nodes", the start of an element to build, or the value of one of its members.
     void BeginValue(Kind kind);
     void BeginElement();
+    void BeginKept();
     void BeginMemberValue(Kind kind);
+    // The events that are not Nested.
+    bool SettleKey(const char* text, rapidjson::SizeType length, bool copy);
+    bool SettleEndObject(rapidjson::SizeType members);
     // A key among the element's own members.
     bool MemberKey(const char* text, rapidjson::SizeType length, bool copy);
     // Shows `curves` the element's member that begins.
@@ -87,10 +92,14 @@ private:
     bool Enter();
     // The start of an object or an array.
     bool Open(Kind kind);
-    Builder& Target() { return keeping ? kept : element; }
+    Builder& Target() { return *target; }
     // Inside the value of one of the element's members, where an event only needs building:
     // nothing begins or ends that the stream settles (BeginValue and EndValue do nothing).
-    bool Nested() const;
+    bool Nested() const { return depth > nestedAbove; }
+    // Called whenever `building` or `taking` changes.
+    void SettleNesting();
+    // Called whenever `keeping` changes.
+    void SettleTarget() { target = keeping ? &kept : &element; }
     // Whether `curves` took the event; when it departs, what it took is built after all and the
     // event is the element's.
     bool Took(StreamedCurves::Step step);
@@ -108,7 +117,9 @@ private:
     Builder element;
     Builder kept;  // builds the kept member's value
     Value keptValue;
+    Builder* target = &element;  // the builder of the value being read: `kept` while keeping
     int depth = 0;
+    int nestedAbove = INT_MAX;  // the depth beyond which events are Nested
     bool tooDeep = false;
     bool rootIsObject = false;
     Nodes nodes = Nodes::Missing;
