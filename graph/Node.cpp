@@ -372,7 +372,8 @@ bool Node::ShouldTell(const Node& owner, MessageType type) const {
 
 void Node::Tell(MessageType type) {
     const MessageQueue& queue = MessageQueue::Get();
-    NodePtr self = SelfReference();
+    // Taken at the first delivery: much news reaches no one who has not heard it already.
+    NodePtr self;
     if (queue.IsBusy()) {
         // Posts only queue while a drain runs: the list stays as it is while it is walked.
         for (Slot* slot : dependants) {
@@ -398,7 +399,10 @@ void Node::Tell(MessageType type) {
     Snapshots().Give();
 }
 
-void Node::Deliver(Slot& slot, MessageType type, const NodePtr& self) {
+void Node::Deliver(Slot& slot, MessageType type, NodePtr& self) {
+    if (!self) {
+        self = SelfReference();
+    }
     Node* owner = slot.GetOwner();
     if (!owner->PostMessage(type, &slot, self)) {
         return;

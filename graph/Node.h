@@ -226,7 +226,8 @@ private:
     // copied from the message queue when it holds one (MessageQueue::ReferenceTo).
     NodePtr SelfReference();
     // Posts `type` to the owner of `slot`, one of `dependants`, noting value news left waiting.
-    void Deliver(Slot& slot, MessageType type, const NodePtr& self);
+    // `self` is this node's reference for the posts of one Tell, taken here when still null.
+    void Deliver(Slot& slot, MessageType type, NodePtr& self);
     void PostNameChangedToSelf();
     bool ShouldTell(const Node& owner, MessageType type) const;
     // The Hearing bits for which a message sent here has an effect: what the node hears, and
