@@ -1,6 +1,8 @@
 #include "document/JSONDeserializer.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <utility>
 
 #include <rapidjson/error/en.h>
@@ -120,13 +122,7 @@ JSONDeserializer::JSONDeserializer(const std::string& text)
     }
     deferral.Release();
     Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():20]: ", "Loading connections...");
-    for (size_t next = 0; next < kept.size(); ++next) {
-        PrefetchNodesAhead(kept, next);
-        KeptEntry& entry = kept[next];
-        JSONReader reader(entry.slots, entry.index);
-        reader.SetId(entry.id);
-        ConnectSlots(reader, entry.slots);
-    }
+    ConnectKept(kept);
     Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():25]: ", "Loading done.");
     if (document) {
         document = Document::HandOut(std::move(document), this->created);
@@ -147,18 +143,21 @@ const NodePtr& JSONDeserializer::FindNode(int32_t id) const {
     return place == NodeIds::kNone ? kNoNode : created[place];
 }
 
-void JSONDeserializer::PrefetchNodesAhead(const std::deque<KeptEntry>& kept, size_t next) const {
+void JSONDeserializer::ConnectKept(std::deque<KeptEntry>& kept) {
     // The nodes were made long ago: the node of an entry a few places ahead is asked for, and
     // its slots, which finding a slot by name reads, once the node itself has had time.
-    if (next + 8 < kept.size()) {
-        if (const NodePtr& node = FindNode(kept[next + 8].id)) {
-            node->Prefetch();
+    auto nodeAhead = kept.begin() + static_cast<ptrdiff_t>(std::min<size_t>(8, kept.size()));
+    auto slotsAhead = kept.begin() + static_cast<ptrdiff_t>(std::min<size_t>(4, kept.size()));
+    for (KeptEntry& entry : kept) {
+        if (nodeAhead != kept.end()) {
+            (nodeAhead++)->made->Prefetch();
         }
-    }
-    if (next + 4 < kept.size()) {
-        if (const NodePtr& node = FindNode(kept[next + 4].id)) {
-            node->PrefetchOwnSlots();
+        if (slotsAhead != kept.end()) {
+            (slotsAhead++)->made->PrefetchOwnSlots();
         }
+        JSONReader reader(entry.slots, entry.index);
+        reader.SetId(entry.id);
+        ConnectSlots(reader, entry.slots);
     }
 }
 
@@ -168,7 +167,7 @@ void JSONDeserializer::ReadEntry(const Value& object, Value* slots, size_t index
     JSONReader entry(object, index);
     // The slot entries wait for the second pass, when every node exists; the rest goes.
     if (CreateNode(entry) && slots != nullptr) {
-        kept.push_back(KeptEntry{index, entry.GetId(), std::move(*slots)});
+        kept.push_back(KeptEntry{index, entry.GetId(), created.back().get(), std::move(*slots)});
     }
 }
 

@@ -64,6 +64,7 @@ private:
     struct KeptEntry {
         size_t index;
         int32_t id;
+        const Node* made;  // the entry's node, which `created` holds; only asked for early
         rapidjson::Value slots;
     };
 
@@ -79,7 +80,8 @@ private:
     NodePtr MakeNode(const JSONReader& entry, std::string_view className);
     // The registered class of that name; null when there is none.
     const NodeClass* FindClass(std::string_view className);
-    void PrefetchNodesAhead(const std::deque<KeptEntry>& kept, size_t next) const;
+    // The second pass.
+    void ConnectKept(std::deque<KeptEntry>& kept);
     // `name` and `position`: the entry's members, null where it has none.
     void ReadEditorData(const JSONReader& entry, const rapidjson::Value* name,
                         const rapidjson::Value* position, Node& node);
