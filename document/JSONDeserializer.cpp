@@ -222,10 +222,11 @@ bool JSONDeserializer::CreateNode(JSONReader& entry) {
         return false;
     }
     nodesById.Set(id, created.size());
-    created.push_back(node);
-    ReadEditorData(entry, name, position, *node);
-    if (const PayloadReader* reader = GetPayloadReaders().Find(*node)) {
-        reader->Read(*this, entry, *node);
+    Node& made = *node;
+    created.push_back(std::move(node));  // a copy would cost two atomic updates of its count
+    ReadEditorData(entry, name, position, made);
+    if (const PayloadReader* reader = GetPayloadReaders().Find(made)) {
+        reader->Read(*this, entry, made);
     }
     return true;
 }
