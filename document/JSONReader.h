@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -129,6 +130,33 @@ inline std::string_view StringViewOf(const rapidjson::Value& value) {
     return std::string_view(value.GetString(), value.GetStringLength());
 }
 
+// Whether two names of `length` bytes are equal. The short names of a document are compared in
+// line, at a size known to the compiler; a call to memcmp for each would cost more than the rest.
+inline bool SameName(const char* a, const char* b, size_t length) {
+    switch (length) {
+        case 0:
+            return true;
+        case 1:
+            return a[0] == b[0];
+        case 2:
+            return std::memcmp(a, b, 2) == 0;
+        case 3:
+            return std::memcmp(a, b, 3) == 0;
+        case 4:
+            return std::memcmp(a, b, 4) == 0;
+        case 5:
+            return std::memcmp(a, b, 5) == 0;
+        case 6:
+            return std::memcmp(a, b, 6) == 0;
+        case 7:
+            return std::memcmp(a, b, 7) == 0;
+        case 8:
+            return std::memcmp(a, b, 8) == 0;
+        default:
+            return std::memcmp(a, b, length) == 0;
+    }
+}
+
 template <size_t N>
 std::array<const JSONReader::Value*, N> JSONReader::FindAll(
     const Value& object, const std::array<std::string_view, N>& keys) {
@@ -141,7 +169,8 @@ std::array<const JSONReader::Value*, N> JSONReader::FindAll(
          ++member) {
         const std::string_view name = StringViewOf(member->name);
         for (size_t i = 0; i < N; ++i) {
-            if (found[i] == nullptr && name == keys[i]) {
+            if (found[i] == nullptr && name.size() == keys[i].size() &&
+                SameName(name.data(), keys[i].data(), name.size())) {
                 found[i] = &member->value;
                 --missing;
                 break;
