@@ -291,9 +291,13 @@ bool Node::Widen(Node* node, uint8_t hearing) {
 }
 
 void Node::HeardBelow(Node* node, uint8_t hearing) {
-    if (!Widen(node, hearing)) {
-        return;  // the usual case: nothing new passes through the node to what it holds
+    // Usually nothing new passes through the node to what it holds, and nothing is walked.
+    if (Widen(node, hearing)) {
+        SpreadHeardBelow(node);
     }
+}
+
+void Node::SpreadHeardBelow(Node* node) {
     // Each node's mark only grows, a bit at a time at most: the walks over all connections of
     // a document add up to a few times its number of connections.
     static auto* pending = new std::vector<Node*>();  // reused; nothing here re-enters

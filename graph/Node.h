@@ -239,6 +239,8 @@ private:
     void SettleHearing() const;
     // Widens what this node knows is heard below it, and so what the nodes it holds know.
     static void HeardBelow(Node* node, uint8_t hearing);
+    // Passes what `node` now reaches on to the nodes below it, as far as it widens theirs.
+    static void SpreadHeardBelow(Node* node);
     // Adds `hearing` to what `node` knows is heard below it; true when that widens what the
     // node reaches, which the nodes it holds must then know.
     static bool Widen(Node* node, uint8_t hearing);
