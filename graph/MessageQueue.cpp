@@ -28,7 +28,9 @@ bool MessageQueue::Post(NodeMessage&& message) {
         busy = true;
         OpenGeneration();
         Handle(message);
-        Drain();
+        if (!queue.Empty()) {  // handling it often posts nothing further
+            Drain();
+        }
         busy = false;
         return false;
     }
