@@ -54,7 +54,8 @@ struct SearchFrame {
 Ghost::Ghost()
     : original(this, originalName, SlotFlags::Named | SlotFlags::Listed),
       resolved(this, noName, SlotFlags::None) {
-    HearOnly<Ghost>(Hearing::UpstreamConnection | Hearing::UpstreamGhost | Hearing::ValueRelay);
+    HearOnly<Ghost>(Hearing::UpstreamConnection | Hearing::UpstreamGhost | Hearing::ValueRelay |
+                    Hearing::OwnConnections);
     Rebuild();
 }
 

@@ -317,6 +317,11 @@ void Node::SpreadHeardBelow(Node* node) {
     }
 }
 
+bool Node::HearsConnectionChangeOf(const Slot& slot) const {
+    return !slot.IsMulti() ||
+           (Reach() & Bits(Hearing::OwnConnections | Hearing::UpstreamConnection)) != 0;
+}
+
 NodePtr Node::SelfReference() {
     if (const NodePtr* held = MessageQueue::Get().ReferenceTo(this)) {
         return *held;

@@ -20,8 +20,9 @@ class Node;
 using NodePtr = std::shared_ptr<Node>;
 
 // The news a node's OnMessage reacts to, among the types that travel downstream through
-// NotifyDependants (3 to 7), combined with |. A node that hears neither a type nor anything below
-// it that does is not sent that type: nothing could observe the delivery.
+// NotifyDependants (3 to 7) and the changes of its own lists, combined with |. A node that hears
+// neither a type nor anything below it that does is not sent that type: nothing could observe
+// the delivery.
 enum class Hearing : uint8_t {
     None = 0,
     UpstreamConnection = 1 << 0,  // UpstreamConnectionChanged
@@ -34,8 +35,13 @@ enum class Hearing : uint8_t {
     Name = 1 << 5,    // NameChanged
     // ValueChanged only to pass it on as ValueChanged (ghosts): it matters only to what is below.
     ValueRelay = 1 << 6,
+    // SlotConnectionChanged from one of its own multi slots, with a reaction of the node's own.
+    // Without it, and with nothing below that hears of upstream connections, a change of such a
+    // slot is not sent: its generic handling would change nothing (a multi slot never leaves the
+    // node not ready).
+    OwnConnections = 1 << 7,
     // What a node hears unless its class says otherwise.
-    Everything = UpstreamConnection | UpstreamGhost | Value | Output | Name,
+    Everything = UpstreamConnection | UpstreamGhost | Value | Output | Name | OwnConnections,
 };
 
 constexpr Hearing operator|(Hearing a, Hearing b) {
@@ -225,6 +231,8 @@ private:
     // A reference to this node, null once it is being destroyed (or still being constructed);
     // copied from the message queue when it holds one (MessageQueue::ReferenceTo).
     NodePtr SelfReference();
+    // Whether a change of the connections of `slot`, one of this node's own, is to be sent.
+    bool HearsConnectionChangeOf(const Slot& slot) const;
     // Posts `type` to the owner of `slot`, one of `dependants`, noting value news left waiting.
     // `self` is this node's reference for the posts of one Tell, taken here when still null.
     void Deliver(Slot& slot, MessageType type, NodePtr& self);

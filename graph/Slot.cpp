@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "graph/MessageQueue.h"
 #include "player/Logger.h"
 
 namespace {
@@ -176,6 +177,11 @@ void Slot::LeaveHeld() {
 }
 
 void Slot::PostToOwner(const NodePtr& sender) {
+    if (!owner->HearsConnectionChangeOf(*this)) {
+        // Still a change of a slot: news passed on after it travels the whole way again.
+        MessageQueue::Get().OpenGeneration();
+        return;
+    }
     owner->PostMessage(MessageType::SlotConnectionChanged, this, sender);
 }
 

@@ -37,7 +37,7 @@ FloatSplineNode::FloatSplineNode()
       sceneTime(NewNode<SceneTimeNode>()),
       // Listed only, so that the scene finds the time node through it.
       time(this, timeName, SlotFlags::None) {
-    HearOnly<FloatSplineNode>(Hearing::ValueAsInvalidation);
+    HearOnly<FloatSplineNode>(Hearing::ValueAsInvalidation | Hearing::OwnConnections);
     time.Connect(sceneTime);
     noiseVelocity.SetDefault(20.0f);
     beatSpikeLength.SetDefault(0.5f);

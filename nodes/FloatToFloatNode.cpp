@@ -11,7 +11,7 @@ LUMO_NODE_CLASS(FloatToFloatNode, "Float To Float");
 }  // namespace
 
 FloatToFloatNode::FloatToFloatNode() : x(this, xName, kInputSlot) {
-    HearOnly<FloatToFloatNode>(Hearing::ValueAsInvalidation);
+    HearOnly<FloatToFloatNode>(Hearing::ValueAsInvalidation | Hearing::OwnConnections);
 }
 
 void FloatToFloatNode::Operate() {

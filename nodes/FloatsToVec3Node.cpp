@@ -14,7 +14,7 @@ LUMO_NODE_CLASS(FloatsToVec3Node, "Floats To Vec3");
 
 FloatsToVec3Node::FloatsToVec3Node()
     : x(this, xName, kInputSlot), y(this, yName, kInputSlot), z(this, zName, kInputSlot) {
-    HearOnly<FloatsToVec3Node>(Hearing::ValueAsInvalidation);
+    HearOnly<FloatsToVec3Node>(Hearing::ValueAsInvalidation | Hearing::OwnConnections);
 }
 
 void FloatsToVec3Node::Operate() {

@@ -18,7 +18,7 @@ FloatsToVec4Node::FloatsToVec4Node()
       y(this, yName, kInputSlot),
       z(this, zName, kInputSlot),
       w(this, wName, kInputSlot) {
-    HearOnly<FloatsToVec4Node>(Hearing::ValueAsInvalidation);
+    HearOnly<FloatsToVec4Node>(Hearing::ValueAsInvalidation | Hearing::OwnConnections);
 }
 
 void FloatsToVec4Node::Operate() {

@@ -16,7 +16,7 @@ LUMO_NODE_CLASS(MaddNode, "MAdd");
 
 MaddNode::MaddNode()
     : a(this, aName, kInputSlot), b(this, bName, kInputSlot), c(this, cName, kInputSlot) {
-    HearOnly<MaddNode>(Hearing::ValueAsInvalidation);
+    HearOnly<MaddNode>(Hearing::ValueAsInvalidation | Hearing::OwnConnections);
     a.SetDefault(1.0f);
     b.SetDefault(1.0f);
     output = 1.0f;  // the value of the defaults, before the first evaluation

@@ -377,4 +377,48 @@ TEST(Node, ANameIsNewsOnlyToAClassThatHearsNames) {
     EXPECT_EQ(document->CountReceived(MessageType::NameChanged), 1u);
 }
 
+// A graph does not react to changes of its list: they are not sent to it while nothing that
+// holds it hears of upstream connections. Once something does, each change reaches it as
+// before; a class that hears everything is sent the changes of its own lists all along.
+//
+//   watcher --"graph"--> graph --"nodes"--> a, b
+//   probe --"list"--> a
+TEST(Node, ChangesOfAListAreSentOnlyWhereTheyAreHeard) {
+    auto graph = std::make_shared<Graph>();
+    auto a = std::make_shared<FloatToFloatNode>();
+    auto b = std::make_shared<FloatToFloatNode>();
+    const uint64_t before = MessageQueue::Get().HandledCount();
+    ASSERT_TRUE(graph->Nodes().Connect(a));
+    graph->Nodes().Disconnect(a);
+    ASSERT_TRUE(graph->Nodes().Connect(a));
+    EXPECT_EQ(MessageQueue::Get().HandledCount(), before);
+    EXPECT_EQ(graph->Nodes().GetNodes().size(), 1u);
+
+    auto watcher = ProbeNode::Make("watcher");
+    watcher->AddSlot("graph").Connect(graph);
+    watcher->received.clear();
+    ASSERT_TRUE(graph->Nodes().Connect(b));
+    EXPECT_EQ(watcher->CountReceived(MessageType::UpstreamConnectionChanged), 1u);
+    graph->Nodes().Disconnect(b);
+    EXPECT_EQ(watcher->CountReceived(MessageType::UpstreamConnectionChanged), 2u);
+
+    auto probe = ProbeNode::Make("probe");
+    Slot& list = probe->AddSlot("list", kInputSlot | SlotFlags::Multi);
+    probe->received.clear();
+    ASSERT_TRUE(list.Connect(a));
+    ASSERT_EQ(probe->CountReceived(MessageType::SlotConnectionChanged), 1u);
+    EXPECT_EQ(probe->received.back().slot, &list);
+    EXPECT_EQ(probe->received.back().sender, a.get());
+}
+
+// A change that is not sent is still a change of a slot: it opens a generation, after which news
+// that a node passed on before travels the whole way again.
+TEST(Node, AChangeNotSentStillOpensAGeneration) {
+    auto graph = std::make_shared<Graph>();
+    auto node = std::make_shared<FloatToFloatNode>();
+    const uint64_t generation = MessageQueue::Get().Generation();
+    ASSERT_TRUE(graph->Nodes().Connect(node));
+    EXPECT_GT(MessageQueue::Get().Generation(), generation);
+}
+
 }  // namespace
