@@ -351,6 +351,7 @@ void JSONDeserializer::ConnectIds(const JSONReader& entry, EntrySlot& slot, cons
         ConnectId(entry, slot, ids, path);
         return;
     }
+    slot.With([&ids](Slot& held) { held.Reserve(ids.Size()); });
     for (rapidjson::SizeType i = 0; i < ids.Size(); ++i) {
         ConnectId(entry, slot, ids[i], JSONPath(path, i));
     }

@@ -68,6 +68,16 @@ bool Slot::Holds(const Node& node) const {
                        [&node](const NodePtr& held) { return held.get() == &node; });
 }
 
+void Slot::Reserve(size_t more) {
+    if (!multi) {
+        return;
+    }
+    std::vector<NodePtr>& list = *held.list;
+    if (list.size() + more > list.capacity()) {
+        list.reserve(std::max(list.size() + more, 2 * list.capacity()));
+    }
+}
+
 bool Slot::Connect(const NodePtr& node) {
     if (node && !Accepts(node)) {
         return false;

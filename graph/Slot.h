@@ -51,6 +51,10 @@ public:
     // The connections of a multi slot; empty for a single slot.
     const std::vector<NodePtr>& GetNodes() const { return multi ? *held.list : kNone; }
     size_t GetCount() const { return multi ? held.list->size() : 0; }
+    // Makes room in a multi slot for `more` connections beyond those it has: a caller about to
+    // make many spares the list its growing. Grows at least twofold, as adding one by one does, so
+    // that many small calls cost no more than the connections would. Nothing for a single slot.
+    void Reserve(size_t more);
 
     bool GetGhost() const { return ghost; }
     // Posts SlotGhostChanged to the owner, even when the flag did not change.

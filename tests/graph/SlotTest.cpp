@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "LogCapture.h"
 #include "ProbeNode.h"
@@ -409,6 +411,30 @@ TEST(Node, ChangesOfAListAreSentOnlyWhereTheyAreHeard) {
     ASSERT_EQ(probe->CountReceived(MessageType::SlotConnectionChanged), 1u);
     EXPECT_EQ(probe->received.back().slot, &list);
     EXPECT_EQ(probe->received.back().sender, a.get());
+}
+
+// Room made for the connections to come is taken at once, and made twofold at least: a list
+// made room for one connection at a time moves its entries no more often than one that grows.
+TEST(Slot, RoomInAListGrowsAtLeastTwofold) {
+    auto owner = ProbeNode::Make("owner");
+    Slot& list = owner->AddSlot("list", kInputSlot | SlotFlags::Multi);
+    list.Reserve(100);
+    EXPECT_GE(list.GetNodes().capacity(), 100u);
+    std::vector<std::shared_ptr<FloatToFloatNode>> nodes(1000);
+    size_t moves = 0;
+    const NodePtr* entries = list.GetNodes().data();
+    for (auto& node : nodes) {
+        node = std::make_shared<FloatToFloatNode>();
+        list.Reserve(1);
+        ASSERT_TRUE(list.Connect(node));
+        moves += list.GetNodes().data() != entries ? 1 : 0;
+        entries = list.GetNodes().data();
+    }
+    EXPECT_EQ(list.GetCount(), 1000u);
+    EXPECT_LE(moves, 4u);  // 100 -> 200 -> 400 -> 800 -> 1600
+    Slot& single = owner->AddSlot("single");
+    single.Reserve(10);  // nothing to make room in
+    EXPECT_EQ(single.GetCount(), 0u);
 }
 
 // A change that is not sent is still a change of a slot: it opens a generation, after which news
