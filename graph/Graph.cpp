@@ -16,7 +16,8 @@ Graph::Graph() : nodes(this, nodesName, kInputSlot | SlotFlags::Multi) {
 
 void Graph::OnMessage(const NodeMessage& message) {
     // A document hears of its graphs' new names. Connection changes would go to observers, and
-    // the player registers none.
+    // the player registers none: the class does not hear them (no Hearing::OwnConnections), and
+    // they come only while something below hears of upstream connections.
     if (message.type == MessageType::NameChanged) {
         NotifyDependants(MessageType::NameChanged);
     }
