@@ -131,30 +131,19 @@ inline std::string_view StringViewOf(const rapidjson::Value& value) {
 }
 
 // Whether two names of `length` bytes are equal. The short names of a document are compared in
-// line, at a size known to the compiler; a call to memcmp for each would cost more than the rest.
+// line, by two reads of a size the compiler knows that overlap for the lengths between; a call to
+// memcmp for each would cost more than the rest.
 inline bool SameName(const char* a, const char* b, size_t length) {
-    switch (length) {
-        case 0:
-            return true;
-        case 1:
-            return a[0] == b[0];
-        case 2:
-            return std::memcmp(a, b, 2) == 0;
-        case 3:
-            return std::memcmp(a, b, 3) == 0;
-        case 4:
-            return std::memcmp(a, b, 4) == 0;
-        case 5:
-            return std::memcmp(a, b, 5) == 0;
-        case 6:
-            return std::memcmp(a, b, 6) == 0;
-        case 7:
-            return std::memcmp(a, b, 7) == 0;
-        case 8:
-            return std::memcmp(a, b, 8) == 0;
-        default:
-            return std::memcmp(a, b, length) == 0;
+    if (length >= 4 && length <= 8) {
+        return std::memcmp(a, b, 4) == 0 && std::memcmp(a + length - 4, b + length - 4, 4) == 0;
     }
+    if (length >= 2 && length < 4) {
+        return std::memcmp(a, b, 2) == 0 && std::memcmp(a + length - 2, b + length - 2, 2) == 0;
+    }
+    if (length < 2) {
+        return length == 0 || a[0] == b[0];
+    }
+    return std::memcmp(a, b, length) == 0;
 }
 
 template <size_t N>
