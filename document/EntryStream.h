@@ -3,7 +3,10 @@
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
 
+#include <array>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,12 +14,35 @@
 
 #include "document/StreamedCurves.h"
 
+// The bytes of a name of 1 to 8 bytes in one number, read as SameName compares them: two names
+// of one length are equal when their keys are. 0 for other lengths.
+inline uint64_t ShortNameKey(const char* text, size_t length) {
+    if (length >= 4 && length <= 8) {
+        uint32_t first = 0;
+        uint32_t last = 0;
+        std::memcpy(&first, text, 4);
+        std::memcpy(&last, text + length - 4, 4);
+        return uint64_t{first} | uint64_t{last} << 32;
+    }
+    if (length >= 2 && length < 4) {
+        uint16_t first = 0;
+        uint16_t last = 0;
+        std::memcpy(&first, text, 2);
+        std::memcpy(&last, text + length - 2, 2);
+        return uint64_t{first} | uint64_t{last} << 16;
+    }
+    return length == 1 ? static_cast<unsigned char>(text[0]) : 0;
+}
+
 // Reads the text of a document in one pass and hands each element of the root's "nodes" array
 // (the first member of that name) to the loader as soon as it is complete. An element is built
 // in a pool that the next one reuses, so the whole tree never exists at once; the value of one
 // member that the loader keeps for later (the first of its name) is built apart, in the
-// loader's pool, and the element goes without it. Texts nested deeper than the limit are
-// refused before anything deeper is built.
+// loader's pool, and the element goes without it. So do a few members every element has, each
+// the first of its name, when their values are scalars: they are handed over as read, without
+// a key in the element or a search for it (an object or array stays in the element, where it
+// is read and reported as any other). Texts nested deeper than the limit are refused before
+// anything deeper is built.
 //
 // The point arrays of spline elements may be taken by a StreamedCurves without being built (see
 // there); the element keeps an empty array in their place.
@@ -31,14 +57,28 @@ public:
     using Builder = rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>,
                                                rapidjson::MemoryPoolAllocator<>>;
     enum class Nodes { Missing, NotArray, Array };
+    static constexpr size_t kScalarMembers = 3;
+    static constexpr size_t kShortName = 8;  // the longest name ShortNameKey packs
+    // Names of the members taken apart when scalars, of at most kShortName bytes; an empty name
+    // stands for none.
+    using ScalarMembers = std::array<std::string_view, kScalarMembers>;
+    // What an element hands over apart from its tree.
+    struct Apart {
+        Value* kept = nullptr;  // the kept member's value; null when the element has none
+        // The scalar members' values, in the order of their names; null where the element has
+        // no member of the name or the first has no scalar value.
+        std::array<const Value*, kScalarMembers> scalars{};
+    };
 
     // `onNodes` runs when the "nodes" array opens, `onEntry` once for each of its elements with
-    // the value of its member `keptMember` (null when it has none). The element is valid only
-    // during the call; the kept value, made in `keptPool`, may be moved away and kept. `curves`,
-    // when not null, is offered the members of each element and holds what it took of one
-    // during the call of `onEntry` for it.
-    EntryStream(int maxDepth, const char* keptMember, rapidjson::MemoryPoolAllocator<>& keptPool,
-                std::function<void()> onNodes, std::function<void(const Value&, Value*)> onEntry,
+    // what it hands over apart: the value of its member `keptMember`, and of the members named
+    // in `scalarMembers`. The element and its scalars are valid only during the call; the kept
+    // value, made in `keptPool`, may be moved away and kept. `curves`, when not null, is offered
+    // the members of each element and holds what it took of one during the call of `onEntry`
+    // for it.
+    EntryStream(int maxDepth, const char* keptMember, const ScalarMembers& scalarMembers,
+                rapidjson::MemoryPoolAllocator<>& keptPool, std::function<void()> onNodes,
+                std::function<void(const Value&, const Apart&)> onEntry,
                 StreamedCurves* curves = nullptr);
     ~EntryStream();
     EntryStream(const EntryStream&) = delete;
@@ -57,6 +97,7 @@ public:
     bool Int64(int64_t value);
     bool Uint64(uint64_t value);
     bool Double(double value);
+    // A string lives only until the next begins (Parse): whatever keeps one copies it.
     bool RawNumber(const char* text, rapidjson::SizeType length, bool copy);
     bool String(const char* text, rapidjson::SizeType length, bool copy);
     bool Key(const char* text, rapidjson::SizeType length, bool copy);
@@ -75,15 +116,35 @@ private:
     void BeginKept();
     void BeginMemberValue(Kind kind);
     // The events that are not Nested.
-    bool SettleKey(const char* text, rapidjson::SizeType length, bool copy);
+    bool SettleKey(const char* text, rapidjson::SizeType length);
     bool SettleEndObject(rapidjson::SizeType members);
     // A key among the element's own members.
-    bool MemberKey(const char* text, rapidjson::SizeType length, bool copy);
+    bool MemberKey(const char* text, rapidjson::SizeType length);
+    // The scalar member whose first the key is, or -1.
+    int ScalarMember(const char* text, size_t length) const {
+        if ((scalarLengths >> (length < 64 ? length : 63) & 1) == 0) {
+            return -1;  // most keys
+        }
+        const uint64_t key = ShortNameKey(text, length);
+        for (size_t member = 0; member < kScalarMembers; ++member) {
+            if (key == scalarKeys[member] && length == scalarMembers[member].size() &&
+                !scalarMet[member]) {
+                return static_cast<int>(member);
+            }
+        }
+        return -1;
+    }
+    // The value of the scalar member whose key was just read is a scalar: `build` takes it apart.
+    template <class Build>
+    bool TakeScalarMember(Build build);
+    // It is not: the element gets the member's key after all.
+    void KeyScalarMemberInElement();
     // Shows `curves` the element's member that begins.
     void OfferMember(std::string_view name);
     // Hands an element on once it is complete.
     bool EndValue();
-    // A value without parts: `build` hands it to the element when one is being built.
+    // A value without parts: `build` hands it to the element when one is being built, or takes
+    // it apart.
     template <class Build>
     bool Scalar(Build build);
     // A number, which `curves` may take.
@@ -109,7 +170,8 @@ private:
     int maxDepth;
     std::string_view keptMember;
     std::function<void()> onNodes;
-    std::function<void(const Value&, Value*)> onEntry;
+    ScalarMembers scalarMembers;
+    std::function<void(const Value&, const Apart&)> onEntry;
     StreamedCurves* curves;
     std::unique_ptr<char[]> firstBlock;  // the pool's own block, kept from element to element
     rapidjson::MemoryPoolAllocator<> pool;
@@ -117,6 +179,13 @@ private:
     Builder element;
     Builder kept;  // builds the kept member's value
     Value keptValue;
+    std::array<Value, kScalarMembers> scalarValues;
+    std::array<bool, kScalarMembers> scalarMet{};     // the element has had a member of the name
+    Apart apart;                                      // of the element being built
+    std::array<uint64_t, kScalarMembers> scalarKeys;  // their names for ScalarMember
+    uint64_t scalarLengths;  // a bit for each length of their names, to pass most keys by
+    int scalarPending = -1;  // the key just read is the first of this scalar member
+    rapidjson::SizeType apartCount = 0;  // the element's members handed over apart
     Builder* target = &element;  // the builder of the value being read: `kept` while keeping
     int depth = 0;
     int nestedAbove = INT_MAX;  // the depth beyond which events are Nested

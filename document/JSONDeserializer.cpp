@@ -17,6 +17,7 @@
 #include "graph/MessageQueue.h"
 #include "graph/NodeHeap.h"
 #include "graph/NodeRegistry.h"
+#include "graph/SlotName.h"
 #include "graph/ValueSlot.h"
 #include "player/LogDeferral.h"
 #include "player/Logger.h"
@@ -32,8 +33,11 @@ void ReportParseError(rapidjson::ParseErrorCode code, size_t offset) {
         rapidjson::GetParseError_En(code), offset);
 }
 
-// The members of an entry that every node has, and of a slot entry, found in one pass.
+// The members of an entry that every node has, and of a slot entry, found in one pass. The
+// scalar ones come first, in the order EntryStream takes them apart.
 constexpr std::array<std::string_view, 4> kEntryMembers{"id", "node", "name", "position"};
+constexpr EntryStream::ScalarMembers kEntryScalars{kEntryMembers[0], kEntryMembers[1],
+                                                   kEntryMembers[2]};
 constexpr std::array<std::string_view, 3> kSlotEntryMembers{"ghost", "connect", "default"};
 constexpr std::array<std::string_view, 2> kPositionMembers{"x", "y"};
 
@@ -50,6 +54,46 @@ bool SetDefaultOf(const JSONReader& entry, Slot& slot, const Value* found, const
         valueSlot->SetDefault(value);
     }
     return true;
+}
+
+// The first "position" of an entry whose other members of kEntryMembers were taken apart: the
+// tree holds little else than the payload, and a search with more names would cost more.
+const Value* FindPosition(const Value& object) {
+    const std::string_view position = kEntryMembers[3];
+    for (const auto& member : object.GetObject()) {
+        if (SameName(StringViewOf(member.name), position)) {
+            return &member.value;
+        }
+    }
+    return nullptr;
+}
+
+// The entry's members of kEntryMembers: those taken apart, and the others as its tree holds
+// them. A member taken apart was the first of its name; one of the name in the tree came after.
+std::array<const Value*, 4> FindEntryMembers(const Value& object,
+                                             const decltype(EntryStream::Apart::scalars)& scalars) {
+    if (scalars[0] != nullptr && scalars[1] != nullptr && scalars[2] != nullptr) {
+        return {scalars[0], scalars[1], scalars[2], FindPosition(object)};
+    }
+    std::array<const Value*, 4> found = JSONReader::FindAll(object, kEntryMembers);
+    for (size_t member = 0; member < scalars.size(); ++member) {
+        if (scalars[member] != nullptr) {
+            found[member] = scalars[member];
+        }
+    }
+    return found;
+}
+
+// FindAll for a position, sparing the search when it holds just "x" then "y", as editors write it.
+std::array<const Value*, 2> FindPositionMembers(const Value& position) {
+    if (position.MemberCount() == 2) {
+        const auto x = position.MemberBegin();
+        const auto y = x + 1;
+        if (SameName(StringViewOf(x->name), "x") && SameName(StringViewOf(y->name), "y")) {
+            return {&x->value, &y->value};
+        }
+    }
+    return JSONReader::FindAll(position, kPositionMembers);
 }
 
 }  // namespace
@@ -107,11 +151,13 @@ JSONDeserializer::JSONDeserializer(const std::string& text)
     std::deque<KeptEntry> kept;  // grows without moving the entries it has
     size_t index = 0;
     EntryStream stream(
-        kMaxDepth, "slots", keptPool,
+        kMaxDepth, "slots", kEntryScalars, keptPool,
         [] {
             Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():15]: ", "Loading nodes...");
         },
-        [&](const Value& entry, Value* slots) { ReadEntry(entry, slots, index++, kept); },
+        [&](const Value& entry, const EntryStream::Apart& apart) {
+            ReadEntry(entry, apart.kept, apart.scalars, index++, kept);
+        },
         curves.get());
     const rapidjson::ParseResult result = stream.Parse(text);
     if (!IsLoadable(stream, result)) {
@@ -161,12 +207,12 @@ void JSONDeserializer::ConnectKept(std::deque<KeptEntry>& kept) {
     }
 }
 
-void JSONDeserializer::ReadEntry(const Value& object, Value* slots, size_t index,
-                                 std::deque<KeptEntry>& kept) {
+void JSONDeserializer::ReadEntry(const Value& object, Value* slots, const EntryScalars& scalars,
+                                 size_t index, std::deque<KeptEntry>& kept) {
     nodesById.Reserve(index + 1);
     JSONReader entry(object, index);
     // The slot entries wait for the second pass, when every node exists; the rest goes.
-    if (CreateNode(entry) && slots != nullptr) {
+    if (CreateNode(entry, scalars) && slots != nullptr) {
         kept.push_back(KeptEntry{index, entry.GetId(), created.back().get(), std::move(*slots)});
     }
 }
@@ -201,13 +247,13 @@ void JSONDeserializer::DropCreated() {
     created.clear();
 }
 
-bool JSONDeserializer::CreateNode(JSONReader& entry) {
+bool JSONDeserializer::CreateNode(JSONReader& entry, const EntryScalars& scalars) {
     const Value& object = entry.GetEntry();
     if (!object.IsObject()) {
         entry.ReportError(LOG_PREFIX, "the entry is not an object; skipped.");
         return false;
     }
-    const auto [idMember, classMember, name, position] = JSONReader::FindAll(object, kEntryMembers);
+    const auto [idMember, classMember, name, position] = FindEntryMembers(object, scalars);
     int32_t id = 0;
     if (!entry.ReadFound(idMember, "", "id", id)) {
         return false;
@@ -245,12 +291,17 @@ NodePtr JSONDeserializer::MakeNode(const JSONReader& entry, std::string_view cla
 }
 
 const NodeClass* JSONDeserializer::FindClass(std::string_view className) {
-    // Entries of one class tend to come together: the class found last is tried first.
-    if (lastClass == nullptr || className != lastClassName) {
-        lastClass = GetRegistry().FindByName(className);
-        lastClassName = className;
+    // A document uses a few classes over and over, one entry's class seldom the last one's.
+    for (const MetClass& met : classesMet) {
+        if (SameName(met.name, className)) {
+            return met.nodeClass;
+        }
     }
-    return lastClass;
+    const NodeClass* found = GetRegistry().FindByName(className);
+    if (classesMet.size() < kClassesKept) {
+        classesMet.push_back(MetClass{std::string(className), found});
+    }
+    return found;
 }
 
 void JSONDeserializer::ReadEditorData(const JSONReader& entry, const Value* name,
@@ -262,7 +313,7 @@ void JSONDeserializer::ReadEditorData(const JSONReader& entry, const Value* name
         }
     }
     if (position != nullptr && entry.IsObject(*position, "position")) {
-        const auto found = JSONReader::FindAll(*position, kPositionMembers);
+        const auto found = FindPositionMembers(*position);
         float x = 0.0f;
         float y = 0.0f;
         if (entry.ReadFound(found[0], "position", "x", x) &&
@@ -352,8 +403,22 @@ void JSONDeserializer::ConnectIds(const JSONReader& entry, EntrySlot& slot, cons
         return;
     }
     slot.With([&ids](Slot& held) { held.Reserve(ids.Size()); });
+    // A list names nodes made long ago: the duplicate check reads each one's dependants, so the
+    // node a few ids ahead is asked for early.
+    constexpr rapidjson::SizeType kAhead = 6;
     for (rapidjson::SizeType i = 0; i < ids.Size(); ++i) {
+        if (i + kAhead < ids.Size()) {
+            PrefetchNamed(ids[i + kAhead]);
+        }
         ConnectId(entry, slot, ids[i], JSONPath(path, i));
+    }
+}
+
+void JSONDeserializer::PrefetchNamed(const Value& id) const {
+    if (id.IsInt()) {
+        if (const NodePtr& node = FindNode(id.GetInt())) {
+            node->Prefetch();
+        }
     }
 }
 

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "document/EntryStream.h"
 #include "document/NodeIds.h"
 #include "graph/Document.h"
 #include "graph/Node.h"
 
 class EntrySlot;
-class EntryStream;
 class JSONPath;
 class JSONReader;
 class NodeClass;
@@ -68,15 +68,19 @@ private:
         rapidjson::Value slots;
     };
 
+    // The entry's first "id", "node" and "name" when their values are scalars, read apart from
+    // the entry's tree; null where not.
+    using EntryScalars = decltype(EntryStream::Apart::scalars);
+
     // `slots` is the entry's "slots" member, built apart from `object`; null when it has none.
-    void ReadEntry(const rapidjson::Value& object, rapidjson::Value* slots, size_t index,
-                   std::deque<KeptEntry>& kept);
+    void ReadEntry(const rapidjson::Value& object, rapidjson::Value* slots,
+                   const EntryScalars& scalars, size_t index, std::deque<KeptEntry>& kept);
     static bool IsLoadable(const EntryStream& stream, const rapidjson::ParseResult& result);
     static void ReportUnloadable(const EntryStream& stream, const rapidjson::ParseResult& result);
     // Lets go of every node made from a text that is not loaded after all.
     void DropCreated();
 
-    bool CreateNode(JSONReader& entry);
+    bool CreateNode(JSONReader& entry, const EntryScalars& scalars);
     NodePtr MakeNode(const JSONReader& entry, std::string_view className);
     // The registered class of that name; null when there is none.
     const NodeClass* FindClass(std::string_view className);
@@ -95,13 +99,21 @@ private:
                     const JSONPath& path);
     void ConnectId(const JSONReader& entry, EntrySlot& slot, const rapidjson::Value& id,
                    const JSONPath& path);
+    // Asks for the node `id` names, when it is one, without reading it.
+    void PrefetchNamed(const rapidjson::Value& id) const;
     // `value`: the slot entry's "default" member, null when it has none.
     void SetDefault(const JSONReader& entry, Slot& slot, const rapidjson::Value* value,
                     const JSONPath& path);
 
-    NodeIds nodesById;          // places in `created`
-    std::string lastClassName;  // FindClass: the name looked up last and its class
-    const NodeClass* lastClass = nullptr;
+    // FindClass: the names looked up so far with their classes (null for none), the first few.
+    struct MetClass {
+        std::string name;
+        const NodeClass* nodeClass;
+    };
+    static constexpr size_t kClassesKept = 32;
+
+    NodeIds nodesById;  // places in `created`
+    std::vector<MetClass> classesMet;
     std::vector<NodePtr> created;  // every node made, kept alive while loading
     std::shared_ptr<Document> document;
     std::unique_ptr<StreamedCurves> curves;

@@ -5,11 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "document/JSONPath.h"
+#include "graph/SlotName.h"
 #include "graph/ValueType.h"
 
 // Checked reading of one entry of a document's "nodes" array. Documents come from outside, and
@@ -128,22 +128,6 @@ inline std::string StringOf(const rapidjson::Value& value) {
 
 inline std::string_view StringViewOf(const rapidjson::Value& value) {
     return std::string_view(value.GetString(), value.GetStringLength());
-}
-
-// Whether two names of `length` bytes are equal. The short names of a document are compared in
-// line, by two reads of a size the compiler knows that overlap for the lengths between; a call to
-// memcmp for each would cost more than the rest.
-inline bool SameName(const char* a, const char* b, size_t length) {
-    if (length >= 4 && length <= 8) {
-        return std::memcmp(a, b, 4) == 0 && std::memcmp(a + length - 4, b + length - 4, 4) == 0;
-    }
-    if (length >= 2 && length < 4) {
-        return std::memcmp(a, b, 2) == 0 && std::memcmp(a + length - 2, b + length - 2, 2) == 0;
-    }
-    if (length < 2) {
-        return length == 0 || a[0] == b[0];
-    }
-    return std::memcmp(a, b, length) == 0;
 }
 
 template <size_t N>

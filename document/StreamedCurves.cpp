@@ -17,7 +17,7 @@ void StreamedCurves::SetElementClass(std::string_view nodeClass) {
 bool StreamedCurves::ClaimsCurve(std::string_view member) {
     const SplineCurveMembers& names = GetSplineCurveMembers();
     for (size_t c = 0; c < names.size(); ++c) {
-        if (!names[c].empty() && member == names[c]) {
+        if (!names[c].empty() && SameName(member, names[c])) {
             // The spline reader reads the first member of the name, whatever its value.
             const bool first = !met[c];
             met[c] = true;

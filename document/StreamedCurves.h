@@ -9,6 +9,7 @@
 
 #include "document/JSONReader.h"
 #include "document/SplinePayloadReader.h"
+#include "graph/SlotName.h"
 
 // The point arrays of a "Float Spline" entry, taken straight from the parse of the document: a
 // spline may hold 100,000 points, most of a document's text, and building each point as a value
@@ -137,15 +138,15 @@ inline bool StreamedCurves::IsNextMember(std::string_view name) const {
     // Names of a known length compare without a call.
     switch (next) {
         case kPointTime:
-            return name == kSplinePointMembers[kPointTime];
+            return SameName(name, kSplinePointMembers[kPointTime]);
         case kPointValue:
-            return name == kSplinePointMembers[kPointValue];
+            return SameName(name, kSplinePointMembers[kPointValue]);
         case kPointAutotangent:
-            return name == kSplinePointMembers[kPointAutotangent];
+            return SameName(name, kSplinePointMembers[kPointAutotangent]);
         case kPointBreakpoint:
-            return name == kSplinePointMembers[kPointBreakpoint];
+            return SameName(name, kSplinePointMembers[kPointBreakpoint]);
         default:
-            return name == kSplinePointMembers[kPointLinear];
+            return SameName(name, kSplinePointMembers[kPointLinear]);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "graph/MessageQueue.h"
 #include "graph/NodeHeap.h"
 #include "graph/Slot.h"
+#include "graph/SlotName.h"
 
 // What only the editor reads, in one block of the node heap with the name's characters after it:
 // a document names every node, and a name in a block of the C heap of its own would be made and
@@ -194,7 +195,7 @@ Slot* Node::FindSlot(std::string_view text) const {
     const std::string* key = nullptr;
     Slot* found = nullptr;
     for (Slot* slot : named) {
-        if (key == nullptr && slot->GetName() == text) {
+        if (key == nullptr && SameName(slot->GetName(), text)) {
             key = slot->GetNameObject().get();
         }
         if (key != nullptr && slot->GetNameObject().get() == key) {

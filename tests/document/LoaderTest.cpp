@@ -386,6 +386,38 @@ TEST(Loader, RepeatedIdTakesTheLaterNode) {
     EXPECT_EQ(log.CountContaining(LogLevel::Error, "No such slot: F"), 1u) << log.Dump();
 }
 
+TEST(Loader, TheFirstOfARepeatedMemberOfAnEntryCounts) {
+    // Later members of the same name are ignored, whatever their values; the members of an
+    // entry may come in any order, before or after its payload.
+    const std::string text = R"({"nodes": [
+        {"value": 2, "name": "first", "id": 4, "node": "Float", "id": 5, "node": "Graph",
+         "name": "second", "position": {"x": 1, "y": 2}, "position": {"x": 3, "y": 4}},
+        {"name": ["ignored"], "node": "Graph", "id": 6, "name": "after"},
+        {"id": 7, "position": {"y": 9, "x": 8, "x": 0}, "node": "Graph", "id": {"id": 8}},
+        {"node": "Graph", "id": 2147483647, "name": "largest id"},
+        {"node": "Graph", "id": 9.0, "name": "an integer written with a point"}]})";
+    LogCapture log;
+    JSONDeserializer loader(text);
+    const NodePtr& first = loader.FindNode(4);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(loader.FindNode(5), nullptr);
+    EXPECT_EQ(GetRegistry().FindByType(*first)->name, "Float");
+    EXPECT_EQ(first->GetName(), "first");
+    EXPECT_EQ(first->GetPosition(), (Vec2{1, 2}));
+    ASSERT_NE(loader.FindNode(6), nullptr);
+    EXPECT_EQ(loader.FindNode(6)->GetName(), "");
+    ASSERT_NE(loader.FindNode(7), nullptr);
+    EXPECT_EQ(loader.FindNode(7)->GetPosition(), (Vec2{8, 9}));
+    ASSERT_NE(loader.FindNode(2147483647), nullptr);
+    EXPECT_EQ(loader.FindNode(2147483647)->GetName(), "largest id");
+    EXPECT_EQ(loader.FindNode(9), nullptr);
+    // The name written as an array, and the id written with a point.
+    EXPECT_EQ(log.Count(LogLevel::Error), 2u) << log.Dump();
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "Entry 1 (id 6): \"name\" is not a string."),
+              1u);
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "Entry 4: \"id\" is not an integer."), 1u);
+}
+
 TEST(Loader, UnreachableNodesGoWithTheLoader) {
     const std::string text = R"({"nodes": [
         {"node": "Document", "id": 1, "slots": {"graphs": {"connect": [2]}}},

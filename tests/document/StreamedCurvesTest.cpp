@@ -71,8 +71,8 @@ Streamed StreamOne(const std::string& elementText) {
     StreamedCurves curves;
     rapidjson::MemoryPoolAllocator<> pool;
     EntryStream stream(
-        64, "slots", pool, [] {},
-        [&](const Value& element, Value*) {
+        64, "slots", {}, pool, [] {},
+        [&](const Value& element, const EntryStream::Apart&) {
             const std::vector<SplinePoint>* taken = curves.Taken(0);
             out.taken = taken != nullptr;
             out.takenPoints = taken != nullptr ? taken->size() : 0;
@@ -163,7 +163,7 @@ TEST(StreamedCurves, NestingDeeperThanTheLimitIsRefusedWhileTaking) {
     StreamedCurves curves;
     rapidjson::MemoryPoolAllocator<> pool;
     EntryStream stream(
-        4, "slots", pool, [] {}, [](const Value&, Value*) {}, &curves);
+        4, "slots", {}, pool, [] {}, [](const Value&, const EntryStream::Apart&) {}, &curves);
     stream.Parse(R"({"nodes": [{"node": "Float Spline", "base": [)" + kPoint0 + "]}]}");
     EXPECT_TRUE(stream.TooDeep());
 }
