@@ -291,10 +291,14 @@ NodePtr JSONDeserializer::MakeNode(const JSONReader& entry, std::string_view cla
 }
 
 const NodeClass* JSONDeserializer::FindClass(std::string_view className) {
-    // A document uses a few classes over and over, one entry's class seldom the last one's.
-    for (const MetClass& met : classesMet) {
-        if (SameName(met.name, className)) {
-            return met.nodeClass;
+    // A document uses a few classes over and over: entries of one class often come together,
+    // and otherwise the class is one met before.
+    if (lastMet < classesMet.size() && SameName(classesMet[lastMet].name, className)) {
+        return classesMet[lastMet].nodeClass;
+    }
+    for (lastMet = 0; lastMet < classesMet.size(); ++lastMet) {
+        if (SameName(classesMet[lastMet].name, className)) {
+            return classesMet[lastMet].nodeClass;
         }
     }
     const NodeClass* found = GetRegistry().FindByName(className);

@@ -114,6 +114,7 @@ private:
 
     NodeIds nodesById;  // places in `created`
     std::vector<MetClass> classesMet;
+    size_t lastMet = 0;            // the place in `classesMet` of the class found last
     std::vector<NodePtr> created;  // every node made, kept alive while loading
     std::shared_ptr<Document> document;
     std::unique_ptr<StreamedCurves> curves;

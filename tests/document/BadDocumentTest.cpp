@@ -117,6 +117,12 @@ const BadDocument kBadDocuments[] = {
      "Entry 0 (id 7): \"position\" is not an object.", true},
     {"position without y", Doc(R"({"node": "Graph", "id": 7, "position": {"x": 1}})"),
      "Entry 0 (id 7): \"position/y\" is missing.", true},
+    {"position with x twice, the first a string",
+     Doc(R"({"node": "Graph", "id": 7, "position": {"x": "1", "x": 2, "y": 3}})"),
+     "Entry 0 (id 7): \"position/x\" is not a number.", true},
+    {"position y an object",
+     Doc(R"({"node": "Graph", "id": 7, "position": {"x": 1, "y": {"y": 2}}})"),
+     "Entry 0 (id 7): \"position/y\" is not a number.", true},
     {"position out of float range",
      Doc(R"({"node": "Graph", "id": 7, "position": {"x": 1e39, "y": 0}})"),
      "Entry 0 (id 7): \"position/x\" is outside the range of a "
