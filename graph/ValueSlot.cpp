@@ -17,6 +17,10 @@ std::vector<ValueRange>& RangeTable() {
 }  // namespace
 
 uint16_t ValueRanges::Number(const ValueRange& range) {
+    constexpr ValueRange kDefault;
+    if (range.minimum == kDefault.minimum && range.maximum == kDefault.maximum) {
+        return 0;  // most slots, each node made asks
+    }
     std::vector<ValueRange>& table = RangeTable();
     for (size_t number = 0; number < table.size(); ++number) {
         if (table[number].minimum == range.minimum && table[number].maximum == range.maximum) {
