@@ -6,33 +6,13 @@
 #include <array>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "document/StreamedCurves.h"
-
-// The bytes of a name of 1 to 8 bytes in one number, read as SameName compares them: two names
-// of one length are equal when their keys are. 0 for other lengths.
-inline uint64_t ShortNameKey(const char* text, size_t length) {
-    if (length >= 4 && length <= 8) {
-        uint32_t first = 0;
-        uint32_t last = 0;
-        std::memcpy(&first, text, 4);
-        std::memcpy(&last, text + length - 4, 4);
-        return uint64_t{first} | uint64_t{last} << 32;
-    }
-    if (length >= 2 && length < 4) {
-        uint16_t first = 0;
-        uint16_t last = 0;
-        std::memcpy(&first, text, 2);
-        std::memcpy(&last, text + length - 2, 2);
-        return uint64_t{first} | uint64_t{last} << 16;
-    }
-    return length == 1 ? static_cast<unsigned char>(text[0]) : 0;
-}
+#include "graph/SlotName.h"
 
 // Reads the text of a document in one pass and hands each element of the root's "nodes" array
 // (the first member of that name) to the loader as soon as it is complete. An element is built
