@@ -270,6 +270,10 @@ private:
 
     static bool NeedsWork(const Node* node) { return !node->clean && node->ready; }
 
+    // What evaluating a node reads of it: its header, its member slots and its output, which
+    // lie in the first lines of all but the largest node classes.
+    static constexpr size_t kReadBytes = 8 * 64;
+
     // The nodes the evaluations read, in order: the node read a few steps on the last time is
     // asked for now. A round is what is evaluated between two waves of news: a frame's.
     static void NoteRead(const Node* node, bool start) {
@@ -283,17 +287,17 @@ private:
             handledBefore = handled;
         }
         if (const Node* const* ahead = history->Met(node, beginsRound)) {
-            PrefetchBytes(*ahead, Node::kFirstBytes);  // may have been released since
+            Node::PrefetchWithCounts(*ahead, kReadBytes);  // may have been released since
         }
     }
 
     static void Enter(std::vector<Frame>& stack, Node* node, NodePtr keepAlive) {
         // The nodes a node reads lie scattered over the heap: asking for all of them before the
-        // walk visits the first lets their misses overlap instead of following one another. Their
-        // slots, which entering them reads next, come with them.
+        // walk visits the first lets their misses overlap instead of following one another. A
+        // walk that repeats has asked for the rest of them already (NoteRead).
         for (const Slot* slot : node->GetDependencySlots()) {
             if (const Node* held = slot->GetHeld().get()) {
-                held->PrefetchFirstLines();
+                PrefetchLine(held);
             }
         }
         node->evaluating = true;

@@ -11,6 +11,7 @@
 
 #include "graph/CompactList.h"
 #include "graph/NodeMessage.h"
+#include "graph/Prefetch.h"
 #include "graph/SlotFlags.h"
 #include "graph/SlotList.h"
 #include "graph/ValueType.h"
@@ -46,24 +47,6 @@ enum class Hearing : uint8_t {
 
 constexpr Hearing operator|(Hearing a, Hearing b) {
     return static_cast<Hearing>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
-}
-
-// A hint to fetch the cache line of `address`. The empty volatile asm marks the hint as wanted:
-// without it the compiler takes a function that only prefetches for one that does nothing and
-// drops the calls to it.
-inline void PrefetchLine(const void* address) {
-    __builtin_prefetch(address);
-    asm volatile("");
-}
-
-// Hints to fetch the lines of the `bytes` from `address` on. Only arithmetic on the address:
-// fit for an address that may no longer hold what it held (AccessHistory), where a member
-// access, even one that reads nothing, would be undefined and is checked by the sanitizers.
-inline void PrefetchBytes(const void* address, size_t bytes) {
-    const auto first = reinterpret_cast<uintptr_t>(address);
-    for (uintptr_t line = first; line < first + bytes; line += 64) {
-        PrefetchLine(reinterpret_cast<const void*>(line));
-    }
 }
 
 // Base of every graph node. A node is always owned by shared pointers; the weak self of
@@ -142,10 +125,14 @@ public:
         PrefetchLine(&passedOn);
     }
 
-    // Asks for the first lines of the node, where its header and the member slots of most
-    // classes lie, without reading the header (as PrefetchOwnSlots must) to learn where they end.
-    void PrefetchFirstLines() const { PrefetchBytes(this, kFirstBytes); }
-    static constexpr size_t kFirstBytes = 5 * 64;
+    // Hints to fetch the first `bytes` of the node at `address` and the reference counts before
+    // it, which a reference taken to the node changes: NewNode puts them in the bytes just below
+    // the node. By address only, like PrefetchBytes.
+    static void PrefetchWithCounts(const void* address, size_t bytes) {
+        constexpr uintptr_t kCountsBytes = 16;
+        const uintptr_t node = reinterpret_cast<uintptr_t>(address);
+        PrefetchBytes(reinterpret_cast<const void*>(node - kCountsBytes), bytes + kCountsBytes);
+    }
 
     // The slots a node class declares as members follow the node in memory, the head of the
     // chain of owned slots last: asking for that stretch at once spares a walk along the chain

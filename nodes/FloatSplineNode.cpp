@@ -165,6 +165,14 @@ float FloatSplineNode::Quantized(float x) {
 }
 
 float FloatSplineNode::ValueAt(float x) {
+    // The curves keep their points in blocks of their own: asked for together, their misses
+    // overlap rather than follow one another.
+    base.PrefetchSegment();
+    for (const std::unique_ptr<SplineFloatComponent>& curve : others) {
+        if (curve) {
+            curve->PrefetchSegment();
+        }
+    }
     const float noise = Noise(x);
     const float spike = BeatSpike(x);
     const float quantized = Quantized(x);

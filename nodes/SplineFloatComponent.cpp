@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <numeric>
 
+#include "graph/Prefetch.h"
+
 namespace {
 
 constexpr float kEpsilon = 0.0001f;
@@ -130,6 +132,12 @@ void SplineFloatComponent::MergeByTime(const std::vector<SplinePoint>& added) {
     points.reserve(count);
     for (uint32_t point : order) {
         points.push_back(all[point]);
+    }
+}
+
+void SplineFloatComponent::PrefetchSegment() const {
+    if (cachedSegment >= 0 && static_cast<size_t>(cachedSegment) < points.size()) {
+        PrefetchBytes(&points[static_cast<size_t>(cachedSegment)], 2 * sizeof(SplinePoint));
     }
 }
 
