@@ -287,7 +287,7 @@ private:
             handledBefore = handled;
         }
         if (const Node* const* ahead = history->Met(node, beginsRound)) {
-            Node::PrefetchWithCounts(*ahead, kReadBytes);  // may have been released since
+            Node::PrefetchWithCounts<kReadBytes>(*ahead);  // may have been released since
         }
     }
 

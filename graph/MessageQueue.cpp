@@ -75,7 +75,7 @@ void MessageQueue::PrefetchFromHistory(const NodeMessage& message) {
     const Handled* ahead = history.Met(Handled{message.target.get(), message.slot}, roundEnded);
     roundEnded = false;
     if (ahead != nullptr) {  // addresses only: the target may have been released since
-        Node::PrefetchWithCounts(ahead->target, sizeof(Node));
+        Node::PrefetchWithCounts<sizeof(Node)>(ahead->target);
         if (ahead->slot != nullptr) {
             PrefetchLine(ahead->slot);
         }

@@ -125,13 +125,14 @@ public:
         PrefetchLine(&passedOn);
     }
 
-    // Hints to fetch the first `bytes` of the node at `address` and the reference counts before
+    // Hints to fetch the first `kBytes` of the node at `address` and the reference counts before
     // it, which a reference taken to the node changes: NewNode puts them in the bytes just below
     // the node. By address only, like PrefetchBytes.
-    static void PrefetchWithCounts(const void* address, size_t bytes) {
+    template <size_t kBytes>
+    static void PrefetchWithCounts(const void* address) {
         constexpr uintptr_t kCountsBytes = 16;
         const uintptr_t node = reinterpret_cast<uintptr_t>(address);
-        PrefetchBytes(reinterpret_cast<const void*>(node - kCountsBytes), bytes + kCountsBytes);
+        PrefetchBytes<kBytes + kCountsBytes>(reinterpret_cast<const void*>(node - kCountsBytes));
     }
 
     // The slots a node class declares as members follow the node in memory, the head of the

@@ -137,7 +137,7 @@ void SplineFloatComponent::MergeByTime(const std::vector<SplinePoint>& added) {
 
 void SplineFloatComponent::PrefetchSegment() const {
     if (cachedSegment >= 0 && static_cast<size_t>(cachedSegment) < points.size()) {
-        PrefetchBytes(&points[static_cast<size_t>(cachedSegment)], 2 * sizeof(SplinePoint));
+        PrefetchBytes<2 * sizeof(SplinePoint)>(&points[static_cast<size_t>(cachedSegment)]);
     }
 }
 
