@@ -105,7 +105,7 @@ public:
     void Uint64(uint64_t value) { to.SetUint64(value); }
     void Double(double value) { to.SetDouble(value); }
     void String(const char* text, rapidjson::SizeType length, bool) {
-        to.SetString(text, length, pool);
+        PooledStores::String(to, text, length, pool);
     }
     void RawNumber(const char* text, rapidjson::SizeType length, bool) {
         to.SetString(text, length, pool);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "document/StreamedCurves.h"
+#include "document/WholeValueStores.h"
 #include "graph/SlotName.h"
 
 // Reads the text of a document in one pass and hands each element of the root's "nodes" array
@@ -33,9 +34,8 @@ public:
     using Value = rapidjson::Value;
     // Builds a value through its handler members, on a stack in the element pool: RapidJSON
     // frees a builder's stack after each value it hands over, and would otherwise allocate a new
-    // one for every element.
-    using Builder = rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>,
-                                               rapidjson::MemoryPoolAllocator<>>;
+    // one for every element. Its values are made by WholeValueStores.
+    using Builder = PooledBuilder;
     enum class Nodes { Missing, NotArray, Array };
     static constexpr size_t kScalarMembers = 3;
     static constexpr size_t kShortName = 8;  // the longest name ShortNameKey packs
