@@ -150,7 +150,10 @@ private:
     const std::shared_ptr<Node>* lent = nullptr;
     AccessHistory<Handled> history;
     bool roundEnded = false;
-    uint64_t generation = 1;
-    uint64_t handled = 0;  // nodes start with every mark at 0: nothing passed on yet
+    uint64_t generation = 1;  // nodes start with every mark at 0: nothing passed on yet
     bool busy = false;
+    // Apart from `generation`: a post that opens a generation and is handled at once adds to
+    // both, and beside each other the two adds become one 16-byte add whose load waits for the
+    // 8-byte store of the first (a store-forwarding stall on every such post).
+    uint64_t handled = 0;
 };
