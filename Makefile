@@ -14,7 +14,7 @@ JOBS ?= $(shell nproc)
 DEMO ?= demos/afterglow
 ARGS ?=
 CMAKE_COMMON = -G Ninja -DLUMO_WERROR=$(WERROR)
-SOURCE_DIRS = platform player graph document nodes shaders render timeline tests bench tools
+SOURCE_DIRS = src tests bench tools
 
 .PHONY: deps build test test-asan bench bench-run bench-check fuzz fuzz-run play format format-check check-layers clean
 

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "bench/SideBySide.h"
+#include "gl/OpenGLAPI.h"
+#include "gl/ShaderProgram.h"
 #include "platform/Window.h"
-#include "player/StubScan.h"
-#include "render/gl/OpenGLAPI.h"
-#include "render/gl/ShaderProgram.h"
 #include "shaders/ShaderBuilder.h"
 #include "shaders/StubLibrary.h"
+#include "shaders/StubScan.h"
 
 namespace {
 

@@ -12,16 +12,16 @@
 
 #include "GLTestContext.h"
 #include "LogCapture.h"
+#include "core/System.h"
+#include "document/Document.h"
 #include "document/JSONDeserializer.h"
-#include "graph/Document.h"
 #include "graph/Evaluate.h"
 #include "graph/GlobalTimeNode.h"
 #include "graph/NodeRegistry.h"
-#include "player/StubScan.h"
-#include "player/System.h"
 #include "render/PostProcessor.h"
 #include "render/RenderTargets.h"
 #include "shaders/StubLibrary.h"
+#include "shaders/StubScan.h"
 #include "timeline/MovieNode.h"
 
 namespace {

@@ -6,12 +6,12 @@
 
 #include "LogCapture.h"
 #include "document/JSONDeserializer.h"
+#include "gl/ResourceCache.h"
 #include "graph/Evaluate.h"
 #include "graph/ValueNode.h"
 #include "render/CubeMeshNode.h"
 #include "render/HalfCubeMeshNode.h"
 #include "render/StaticMeshNode.h"
-#include "render/gl/ResourceCache.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "document/JSONDeserializer.h"
 #include "graph/Evaluate.h"
 #include "graph/GlobalTimeNode.h"
-#include "player/StubScan.h"
 #include "render/SceneNode.h"
 #include "shaders/StubLibrary.h"
+#include "shaders/StubScan.h"
 #include "timeline/MovieNode.h"
 
 namespace {

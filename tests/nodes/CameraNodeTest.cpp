@@ -8,8 +8,8 @@
 
 #include "NodeFactory.h"
 #include "ProbeNode.h"
+#include "math/Matrix.h"
 #include "nodes/MaddNode.h"
-#include "render/math/Matrix.h"
 #include "shaders/GlobalValues.h"
 
 namespace {

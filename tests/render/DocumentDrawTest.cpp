@@ -7,14 +7,14 @@
 #include "GLTestContext.h"
 #include "StubGraphs.h"
 #include "document/JSONDeserializer.h"
+#include "gl/GpuMesh.h"
+#include "gl/TextureResource.h"
 #include "graph/Evaluate.h"
 #include "graph/ValueNode.h"
-#include "player/StubScan.h"
 #include "render/StaticMeshNode.h"
-#include "render/gl/GpuMesh.h"
-#include "render/gl/TextureResource.h"
 #include "shaders/Pass.h"
 #include "shaders/StubLibrary.h"
+#include "shaders/StubScan.h"
 
 namespace {
 

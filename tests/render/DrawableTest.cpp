@@ -16,9 +16,9 @@
 #include "NodeFactory.h"
 #include "ProbeNode.h"
 #include "StubGraphs.h"
+#include "gl/GpuMesh.h"
 #include "render/Material.h"
 #include "render/StaticMeshNode.h"
-#include "render/gl/GpuMesh.h"
 #include "shaders/Pass.h"
 
 namespace {

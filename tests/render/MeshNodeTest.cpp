@@ -6,12 +6,12 @@
 
 #include "GLTestContext.h"
 #include "ProbeNode.h"
+#include "gl/GpuMesh.h"
 #include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
 #include "render/CubeMeshNode.h"
 #include "render/HalfCubeMeshNode.h"
 #include "render/StaticMeshNode.h"
-#include "render/gl/GpuMesh.h"
 
 namespace {
 

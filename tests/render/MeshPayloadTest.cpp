@@ -6,9 +6,9 @@
 
 #include "GLTestContext.h"
 #include "document/JSONDeserializer.h"
+#include "gl/GpuMesh.h"
+#include "gl/VertexFormat.h"
 #include "render/StaticMeshNode.h"
-#include "render/gl/GpuMesh.h"
-#include "render/gl/VertexFormat.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "GLTestContext.h"
 #include "PngFile.h"
 #include "graph/Evaluate.h"
-#include "player/StubScan.h"
+#include "math/Matrix.h"
 #include "render/RenderTargets.h"
-#include "render/math/Matrix.h"
 #include "shaders/GlobalValues.h"
 #include "shaders/Pass.h"
 #include "shaders/StubLibrary.h"
+#include "shaders/StubScan.h"
 
 namespace {
 

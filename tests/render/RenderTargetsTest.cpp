@@ -7,7 +7,7 @@
 
 #include "GLCallCounter.h"
 #include "GLTestContext.h"
-#include "render/gl/TextureResource.h"
+#include "gl/TextureResource.h"
 #include "shaders/GlobalValues.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "GLTestContext.h"
 #include "document/JSONDeserializer.h"
+#include "gl/TextureResource.h"
 #include "graph/ValueNode.h"
-#include "render/gl/TextureResource.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "PngFile.h"
 #include "StubGraphs.h"
 #include "graph/Evaluate.h"
-#include "player/StubScan.h"
+#include "shaders/StubScan.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "render/gl/GpuMesh.h"
-#include "render/gl/OpenGLAPI.h"
-#include "render/gl/ResourceCache.h"
-#include "render/math/Matrix.h"
+#include "gl/GpuMesh.h"
+#include "gl/OpenGLAPI.h"
+#include "gl/ResourceCache.h"
+#include "math/Matrix.h"
 #include "shaders/GlobalValues.h"
 #include "shaders/Pass.h"
 #include "shaders/StubLibrary.h"

@@ -9,13 +9,13 @@
 #include "GLTestContext.h"
 #include "StubGraphs.h"
 #include "document/JSONDeserializer.h"
+#include "gl/GpuMesh.h"
+#include "gl/TextureResource.h"
 #include "graph/Evaluate.h"
 #include "graph/MessageQueue.h"
 #include "graph/NodeRegistry.h"
+#include "math/Matrix.h"
 #include "render/CubeMeshNode.h"
-#include "render/gl/GpuMesh.h"
-#include "render/gl/TextureResource.h"
-#include "render/math/Matrix.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "gl/OpenGLAPI.h"
+#include "gl/ResourceCache.h"
 #include "platform/Window.h"
-#include "render/gl/OpenGLAPI.h"
-#include "render/gl/ResourceCache.h"
 
 // The OpenGL context of a GL test program: a small window (headless with no X display), the
 // OpenGLAPI and the ResourceCache, made on first use and kept until the program ends. Everything a

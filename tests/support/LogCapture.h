@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "player/Logger.h"
+#include "core/Logger.h"
 
 // Records every log line while it exists. Lines are kept as delivered (16-bit units) and as the
 // UTF-8 the player's sink would print, for readable assertions.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "player/StubScan.h"
+#include "shaders/StubScan.h"
 
 void PlayerRenderTest::SetUp() {
     GLTest::SetUp();

@@ -5,7 +5,7 @@
 #include "StubGraphs.h"
 #include "document/JSONDeserializer.h"
 #include "graph/Evaluate.h"
-#include "player/StubScan.h"
+#include "shaders/StubScan.h"
 
 namespace {
 

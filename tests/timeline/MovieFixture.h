@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "GLTestContext.h"
-#include "graph/Document.h"
+#include "document/Document.h"
 #include "render/PostProcessor.h"
 #include "render/RenderTargets.h"
 #include "shaders/StubLibrary.h"

@@ -14,7 +14,7 @@
 #include "graph/Evaluate.h"
 #include "graph/GlobalTimeNode.h"
 #include "graph/NodeRegistry.h"
-#include "player/StubScan.h"
+#include "shaders/StubScan.h"
 #include "timeline/MovieNode.h"
 
 namespace {
