@@ -22,15 +22,23 @@ public:
     PngWriter(const PngWriter&) = delete;
     PngWriter& operator=(const PngWriter&) = delete;
 
-    bool Write(int width, int height, int channels, const uint8_t* pixels) {
+    bool Write(int width, int height, int channels, const uint8_t* pixels,
+               const PngWriteOptions& options) {
         if (info == nullptr || setjmp(png_jmpbuf(png))) {
             return false;
         }
         png_init_io(png, file);
+        const bool rgba = channels == 4 && !options.dropAlpha;
         png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                     8, channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                     8, rgba ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (options.compressionLevel >= 0) {
+            png_set_compression_level(png, options.compressionLevel);
+        }
         png_write_info(png, info);
+        if (channels == 4 && options.dropAlpha) {
+            png_set_filler(png, 0, PNG_FILLER_AFTER);  // the rows given carry a fourth byte
+        }
         const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
         for (int row = height - 1; row >= 0; --row) {
             png_write_row(png, pixels + rowBytes * static_cast<size_t>(row));
@@ -45,26 +53,39 @@ private:
     png_infop info = nullptr;
 };
 
+// The failure `why` of writing `path`: logged, or kept in `reason` when there is one.
+bool Refuse(const std::string& path, const std::string& why, std::string* reason) {
+    if (reason != nullptr) {
+        *reason = "cannot write " + path + ": " + why;
+    } else {
+        Log(LogLevel::Error, LOG_PREFIX, "cannot write %s: %s", path.c_str(), why.c_str());
+    }
+    return false;
+}
+
 }  // namespace
 
 bool WritePngFile(const std::string& path, int width, int height, int channels,
                   const uint8_t* pixels) {
+    return WritePngFileWith(path, width, height, channels, pixels, PngWriteOptions{});
+}
+
+bool WritePngFileWith(const std::string& path, int width, int height, int channels,
+                      const uint8_t* pixels, const PngWriteOptions& options, std::string* reason) {
     if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) || pixels == nullptr) {
-        Log(LogLevel::Error, LOG_PREFIX, "cannot write %s: no %d x %d image", path.c_str(), width,
-            height);
-        return false;
+        return Refuse(path,
+                      "no " + std::to_string(width) + " x " + std::to_string(height) + " image",
+                      reason);
     }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
-        Log(LogLevel::Error, LOG_PREFIX, "cannot write %s: %s", path.c_str(), std::strerror(errno));
-        return false;
+        return Refuse(path, std::strerror(errno), reason);
     }
-    const bool written = PngWriter(file).Write(width, height, channels, pixels);
+    const bool written = PngWriter(file).Write(width, height, channels, pixels, options);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        Log(LogLevel::Error, LOG_PREFIX, "cannot write %s: %s", path.c_str(),
-            closed ? "the image could not be encoded" : std::strerror(errno));
-        return false;
+        return Refuse(path, closed ? "the image could not be encoded" : std::strerror(errno),
+                      reason);
     }
     return true;
 }

@@ -8,3 +8,16 @@
 // False, with an Error line naming the file and the reason, when it cannot be written.
 bool WritePngFile(const std::string& path, int width, int height, int channels,
                   const uint8_t* pixels);
+
+// How WritePngFileWith stores the pixels.
+struct PngWriteOptions {
+    int compressionLevel = -1;  // zlib's 0 (none) to 9 (smallest); -1 is zlib's default
+    bool dropAlpha = false;     // 4-byte pixels written as an RGB image, the fourth byte dropped
+};
+
+// WritePngFile with the options above. With a `reason`, a failure is not logged but described
+// there ("cannot write <path>: <why>"), so that frames can be written side by side on threads
+// other than the logger's.
+bool WritePngFileWith(const std::string& path, int width, int height, int channels,
+                      const uint8_t* pixels, const PngWriteOptions& options,
+                      std::string* reason = nullptr);

@@ -1,7 +1,6 @@
 #include "player/FrameCapture.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -12,12 +11,12 @@
 #include "core/LogPrefix.h"
 #include "core/Logger.h"
 #include "platform/PngFile.h"
-#include "platform/Window.h"
 
-FrameCapture::FrameCapture(std::string folder, float beatsPerMinute, double framesPerSecond)
+FrameCapture::FrameCapture(std::string folder, float beatsPerMinute, double framesPerSecond,
+                           int pngLevel)
     : folder(std::move(folder)),
       beatsPerFrame(static_cast<double>(beatsPerMinute) / 60.0 / framesPerSecond),
-      started(std::chrono::steady_clock::now()) {}
+      pngLevel(pngLevel) {}
 
 bool FrameCapture::MakeFolder(const std::string& folder) {
     std::error_code error;
@@ -51,35 +50,37 @@ int64_t FrameCapture::CountFrames(float fromBeat, float toBeat) const {
     return count;
 }
 
+// Estimated in double precision, then each end moved to the exact edge of the frames' float beats.
+FrameCapture::GridRange FrameCapture::VideoRange(float fromBeat, float toBeat) const {
+    int64_t first = static_cast<int64_t>(std::ceil(static_cast<double>(fromBeat) / beatsPerFrame));
+    while (first > 0 && BeatOf(0.0f, first - 1) >= fromBeat) {
+        --first;
+    }
+    while (BeatOf(0.0f, first) < fromBeat) {
+        ++first;
+    }
+    int64_t end = std::max(
+        first, static_cast<int64_t>(std::ceil(static_cast<double>(toBeat) / beatsPerFrame)));
+    while (end > first && BeatOf(0.0f, end - 1) >= toBeat) {
+        --end;
+    }
+    while (BeatOf(0.0f, end) < toBeat) {
+        ++end;
+    }
+    return {first, end - first};
+}
+
 std::string FrameCapture::FileName(int64_t index) {
     char name[32];
     std::snprintf(name, sizeof(name), "frame-%06" PRId64 ".png", index);
     return name;
 }
 
-bool FrameCapture::WriteFrame(const Window& window, int64_t index) const {
-    const std::vector<uint8_t> rgb = window.ReadPixels();
-    const std::string path = (std::filesystem::path(folder) / FileName(index)).string();
-    return WritePngFile(path, window.GetWidth(), window.GetHeight(), 3, rgb.data());
-}
-
-void FrameCapture::ReportProgress(int64_t index, int64_t count, float beat) const {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const double done = static_cast<double>(index + 1);
-    const double rate = seconds > 0.0 ? done / seconds : 0.0;
-    const int64_t left =
-        rate > 0.0 ? static_cast<int64_t>(static_cast<double>(count - index - 1) / rate + 0.5) : 0;
-    const bool terminal = isatty(fileno(stderr)) != 0;
-    std::fprintf(stderr,
-                 "%sframe %" PRId64 "/%" PRId64 "  beat %.3f  %.1f fps  %" PRId64 ":%02" PRId64
-                 " left%s",
-                 terminal ? "\r" : "", index + 1, count, static_cast<double>(beat), rate, left / 60,
-                 left % 60, terminal ? "  " : "\n");
-}
-
-void FrameCapture::Finish() const {
-    if (isatty(fileno(stderr)) != 0) {
-        std::fputc('\n', stderr);
-    }
+EncoderQueue::Encode FrameCapture::PngEncoder(int width, int height) const {
+    const PngWriteOptions options{pngLevel, true};
+    return [folder = folder, width, height, options](const EncoderQueue::Frame& frame,
+                                                     std::string& error) {
+        const std::string path = (std::filesystem::path(folder) / FileName(frame.index)).string();
+        return WritePngFileWith(path, width, height, 4, frame.pixels.data(), options, &error);
+    };
 }

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -18,10 +19,16 @@
 #include "graph/Evaluate.h"
 #include "graph/GlobalTimeNode.h"
 #include "platform/Audio.h"
+#include "platform/ChildProcess.h"
 #include "platform/GLLoader.h"
+#include "platform/StopSignals.h"
 #include "platform/Window.h"
 #include "player/FrameCapture.h"
+#include "player/FramePipeline.h"
+#include "player/FrameStatistics.h"
+#include "player/ProgressBar.h"
 #include "player/Stage.h"
+#include "player/VideoExport.h"
 #include "render/SolidMaterial.h"
 #include "shaders/Pass.h"
 #include "shaders/StubLibrary.h"
@@ -154,6 +161,9 @@ int Player::Run() {
     if (options.mode == PlayerMode::Capture && !FrameCapture::MakeFolder(options.captureFolder)) {
         return kExitBadInput;
     }
+    if (options.mode == PlayerMode::Video && !CheckVideoSettings()) {
+        return kExitBadInput;
+    }
     if (!OpenWindow()) {
         return kExitErrors;
     }
@@ -177,6 +187,10 @@ int Player::Run() {
             return CheckDemo();
         case PlayerMode::Capture:
             return CaptureFrames();
+        case PlayerMode::Benchmark:
+            return BenchmarkFrames();
+        case PlayerMode::Video:
+            return ExportVideo();
         case PlayerMode::Play:
             break;
     }
@@ -211,9 +225,9 @@ bool Player::OpenWindow() {
 }
 
 // Only playing makes a sound. Checking loads the music through a device that plays nothing, so a
-// missing or broken file is reported; capturing leaves the music alone.
+// missing or broken file is reported; capturing, timing and exporting leave the device alone.
 void Player::StartAudio() {
-    if (options.mode == PlayerMode::Capture) {
+    if (options.mode != PlayerMode::Play && options.mode != PlayerMode::Check) {
         return;
     }
     audio = std::make_unique<Audio>();
@@ -338,26 +352,131 @@ int Player::CheckDemo() {
     return errors.Get() == 0 ? kExitClean : kExitErrors;
 }
 
+// Drawn, read back and written by encoder threads while the next frames are drawn.
 int Player::CaptureFrames() {
-    const FrameCapture capture(options.captureFolder, tempo, options.framesPerSecond);
+    const FrameCapture capture(options.captureFolder, tempo, options.framesPerSecond,
+                               options.pngLevel);
     const float from = options.fromBeat.value_or(0.0f);
-    const float to = options.toBeat.value_or(movieLength);
-    const int64_t count = capture.CountFrames(from, to);
-    for (int64_t frame = 0; frame < count; ++frame) {
+    const int64_t count = capture.CountFrames(from, options.toBeat.value_or(movieLength));
+    const int width = window->GetWidth();
+    const int height = window->GetHeight();
+    FramePipeline pipeline(width, height, EncoderQueue::DefaultWorkers(),
+                           capture.PngEncoder(width, height));
+    ProgressBar progress(count);
+    bool written = true;
+    for (int64_t frame = 0; frame < count && written; ++frame) {
         const float beat = capture.BeatOf(from, frame);
         DrawFrame(beat);
         gl->BindFrameBuffer(0);
-        if (!capture.WriteFrame(*window, frame)) {
-            capture.Finish();
-            return kExitErrors;
-        }
+        written = pipeline.Submit(frame);
         window->SwapBuffers();
-        capture.ReportProgress(frame, count, beat);
+        progress.Report(frame, beat);
     }
-    capture.Finish();
-    Log(LogLevel::Info, LOG_PREFIX, "%" PRId64 " frames written to %s", count,
-        options.captureFolder.c_str());
+    progress.Finish();
+    if (!pipeline.Finish() || !written) {
+        return kExitErrors;
+    }
+    Log(LogLevel::Info, LOG_PREFIX, "%" PRId64 " frames written to %s in %.2f s (%.2f fps)", count,
+        options.captureFolder.c_str(), progress.Seconds(), progress.FramesPerSecond(count));
+    ReportPeakMemory(0);
     return kExitClean;
+}
+
+// The frames of the same capture, each drawn to its end and timed; nothing read back or written.
+int Player::BenchmarkFrames() {
+    const FrameCapture capture(std::string(), tempo, options.framesPerSecond);
+    const float from = options.fromBeat.value_or(0.0f);
+    const int64_t count = capture.CountFrames(from, options.toBeat.value_or(movieLength));
+    FrameStatistics statistics;
+    ProgressBar progress(count);
+    for (int64_t frame = 0; frame < count; ++frame) {
+        const float beat = capture.BeatOf(from, frame);
+        const auto started = std::chrono::steady_clock::now();
+        DrawFrame(beat);
+        window->SwapBuffers();
+        FrameReadback::WaitForDrawing();
+        statistics.Add(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count(),
+            beat);
+        progress.Report(frame, beat);
+    }
+    progress.Finish();
+    std::printf(
+        "benchmark: %zu frames of %d x %d: %.2f fps; frame time median %.2f ms, 95th "
+        "percentile %.2f ms, 99th percentile %.2f ms\n",
+        statistics.Count(), window->GetWidth(), window->GetHeight(), statistics.FramesPerSecond(),
+        statistics.Median(), statistics.Percentile(95.0), statistics.Percentile(99.0));
+    std::fflush(stdout);
+    ReportPeakMemory(0);
+    return kExitClean;
+}
+
+bool Player::CheckVideoSettings() const {
+    VideoExport::Settings settings;
+    settings.path = options.videoFile;
+    settings.width = options.width;
+    settings.height = options.height;
+    return VideoExport::CheckSettings(settings);
+}
+
+// The grid frames of [from, to) and the music to the video file; Ctrl-C or SIGTERM ends the
+// picture early and still completes a playable file.
+int Player::ExportVideo() {
+    const FrameRate rate = FrameRate::Near(options.framesPerSecond);
+    const FrameCapture grid(std::string(), tempo, rate.Value());
+    const FrameCapture::GridRange range =
+        grid.VideoRange(options.fromBeat.value_or(0.0f), options.toBeat.value_or(movieLength));
+    VideoExport::Settings settings;
+    settings.path = options.videoFile;
+    settings.musicPath = options.PathOf(kMusicFile);
+    if (!System::UnreadableReason(settings.musicPath).empty()) {
+        Log(LogLevel::Warning, LOG_PREFIX, "%s cannot be read: the video has no sound",
+            settings.musicPath.c_str());
+        settings.musicPath.clear();
+    }
+    settings.width = window->GetWidth();
+    settings.height = window->GetHeight();
+    settings.rate = rate;
+    settings.crf = options.crf;
+    settings.preset = options.preset;
+    settings.firstFrame = range.first;
+    VideoExport video(settings);
+    if (!video.Start()) {
+        return kExitErrors;
+    }
+    StopSignals::Install();
+    ProgressBar progress(range.count);
+    int64_t drawn = 0;
+    bool fed = true;
+    while (drawn < range.count && fed && StopSignals::Caught() == 0) {
+        const float beat = grid.BeatOf(0.0f, range.first + drawn);
+        DrawFrame(beat);
+        gl->BindFrameBuffer(0);
+        fed = video.Submit(drawn);
+        window->SwapBuffers();
+        progress.Report(drawn++, beat);
+    }
+    progress.Finish();
+    const int stopped = StopSignals::Caught();
+    if (stopped != 0) {
+        Log(LogLevel::Warning, LOG_PREFIX, "stopped by signal %d after %" PRId64 " frames", stopped,
+            drawn);
+    }
+    const bool written = video.Finish(drawn);
+    StopSignals::Restore();
+    ReportPeakMemory(video.EncoderPeakKilobytes());
+    if (!written) {
+        return kExitErrors;
+    }
+    Log(LogLevel::Info, LOG_PREFIX, "%" PRId64 " frames exported to %s in %.2f s (%.2f fps)", drawn,
+        options.videoFile.c_str(), progress.Seconds(), progress.FramesPerSecond(drawn));
+    return stopped != 0 ? 128 + stopped : kExitClean;
+}
+
+void Player::ReportPeakMemory(long encoderKilobytes) const {
+    Log(LogLevel::Info, LOG_PREFIX, "peak resident memory: player %ld MB, encoder %ld MB",
+        ChildProcess::PeakOwnKilobytes() / 1024, encoderKilobytes / 1024);
 }
 
 void Player::DrawFrame(float beats) {

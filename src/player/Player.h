@@ -59,6 +59,10 @@ private:
     int PlayMovie();
     int CheckDemo();
     int CaptureFrames();
+    int BenchmarkFrames();
+    int ExportVideo();
+    bool CheckVideoSettings() const;
+    void ReportPeakMemory(long encoderKilobytes) const;
 
     void DrawFrame(float beats);
     void PrintSummary() const;

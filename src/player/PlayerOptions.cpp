@@ -21,8 +21,10 @@ const char* const kDescription =
 const char* const kFooter =
     "\nExit status:\n"
     "  0  played, checked or captured without errors\n"
-    "  1  --check found errors, --capture could not write a frame, or OpenGL 4.3 is missing\n"
+    "  1  --check found errors, --capture could not write a frame, --video failed or its\n"
+    "     check found a difference, or OpenGL 4.3 is missing\n"
     "  2  bad options, or a missing demo folder, demo.lumo or engine/main/\n"
+    "  130, 143  --video ended by Ctrl-C or SIGTERM: the frames so far are in the file\n"
     "\nA missing loading.lumo only skips the loading screen (with a warning).";
 
 // "WxH": two whole numbers from 1 to kMaxSide. False for anything else.
@@ -75,6 +77,7 @@ public:
         AddDemoOptions();
         AddWindowOptions();
         AddModeOptions();
+        AddOutputOptions();
     }
 
     // 0 to go on; otherwise what to exit with.
@@ -128,18 +131,57 @@ private:
                  ->type_name("BEAT");
     }
 
+    // The frames of a capture, a benchmark or a video, and what writes them.
+    void AddOutputOptions() {
+        benchmark = app.add_flag("--benchmark",
+                                 "draw the frames of a capture without writing them; print frames "
+                                 "per second and the median, 95th and 99th percentile frame time");
+        video = app.add_option("--video", options.videoFile,
+                               "export the frames and the music to FILE (.mp4, .mkv or .webm) "
+                               "through ffmpeg; --to is then excluded")
+                    ->type_name("FILE");
+        pngLevel = app.add_option("--png-level", options.pngLevel,
+                                  "zlib level of captured frames, 0 (fastest) to 9 (smallest)")
+                       ->check(CLI::Range(0, 9))
+                       ->capture_default_str();
+        crf = app.add_option("--crf", options.crf, "the video's quality, 0 (lossless) to 51")
+                  ->check(CLI::Range(0, 51))
+                  ->capture_default_str();
+        preset = app.add_option("--preset", options.preset, "the H.264 encoder's preset")
+                     ->check(CLI::IsMember({"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                            "medium", "slow", "slower", "veryslow"}))
+                     ->capture_default_str();
+    }
+
     void ApplyMode() {
-        if (check->count() > 0 && capture->count() > 0) {
-            throw CLI::ValidationError("--check", "cannot be used with --capture");
+        const CLI::Option* modes[] = {check, capture, benchmark, video};
+        const CLI::Option* chosen = nullptr;
+        for (const CLI::Option* mode : modes) {
+            if (mode->count() > 0 && chosen != nullptr) {
+                throw CLI::ValidationError(chosen->get_name(),
+                                           "cannot be used with " + mode->get_name());
+            }
+            chosen = mode->count() > 0 ? mode : chosen;
         }
-        for (const CLI::Option* captureOnly : {fps, from, to}) {
-            if (captureOnly->count() > 0 && capture->count() == 0) {
-                throw CLI::RequiresError(captureOnly->get_name(), "--capture");
+        for (const CLI::Option* rangeOption : {fps, from, to}) {
+            if (rangeOption->count() > 0 && (chosen == nullptr || chosen == check)) {
+                throw CLI::RequiresError(rangeOption->get_name(),
+                                         "--capture, --benchmark or --video");
             }
         }
-        options.mode = check->count() > 0     ? PlayerMode::Check
-                       : capture->count() > 0 ? PlayerMode::Capture
-                                              : PlayerMode::Play;
+        if (pngLevel->count() > 0 && chosen != capture) {
+            throw CLI::RequiresError("--png-level", "--capture");
+        }
+        for (const CLI::Option* videoOption : {crf, preset}) {
+            if (videoOption->count() > 0 && chosen != video) {
+                throw CLI::RequiresError(videoOption->get_name(), "--video");
+            }
+        }
+        options.mode = chosen == check       ? PlayerMode::Check
+                       : chosen == capture   ? PlayerMode::Capture
+                       : chosen == benchmark ? PlayerMode::Benchmark
+                       : chosen == video     ? PlayerMode::Video
+                                             : PlayerMode::Play;
         options.vsync = !noVsync;
         options.logLevel = LevelNamed(logLevelText);
     }
@@ -179,6 +221,11 @@ private:
     CLI::Option* fps = nullptr;
     CLI::Option* from = nullptr;
     CLI::Option* to = nullptr;
+    CLI::Option* benchmark = nullptr;
+    CLI::Option* video = nullptr;
+    CLI::Option* pngLevel = nullptr;
+    CLI::Option* crf = nullptr;
+    CLI::Option* preset = nullptr;
 };
 
 }  // namespace

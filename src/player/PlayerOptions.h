@@ -7,9 +7,11 @@
 
 // What the player does after loading the demo.
 enum class PlayerMode {
-    Play,     // full screen (or windowed) with the music, on the clock
-    Check,    // no window shown, no sound: load, build, render a few frames, report
-    Capture,  // no window shown, no sound, no clock: every frame at its exact beat to PNG files
+    Play,       // full screen (or windowed) with the music, on the clock
+    Check,      // no window shown, no sound: load, build, render a few frames, report
+    Capture,    // no window shown, no sound, no clock: every frame at its exact beat to PNG files
+    Benchmark,  // the frames of a capture drawn and timed, nothing written
+    Video,      // no window shown: the frames of a range and the music to a video file
 };
 
 // The process exit status.
@@ -33,6 +35,10 @@ struct PlayerOptions {
     double framesPerSecond = 60.0;
     std::optional<float> fromBeat;  // the capture's first frame; 0 when not given
     std::optional<float> toBeat;    // the capture's last beat; the movie's length when not given
+    int pngLevel = 1;               // zlib's level for captured frames, 0 to 9
+    std::string videoFile;
+    int crf = 18;
+    std::string preset = "veryfast";
     LogLevel logLevel = LogLevel::Info;
 
     static constexpr int kDefaultWidth = 1280;
