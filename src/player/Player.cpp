@@ -360,7 +360,8 @@ int Player::CaptureFrames() {
     const int64_t count = capture.CountFrames(from, options.toBeat.value_or(movieLength));
     const int width = window->GetWidth();
     const int height = window->GetHeight();
-    FramePipeline pipeline(width, height, EncoderQueue::DefaultWorkers(),
+    FramePipeline pipeline(width, height,
+                           options.threads > 0 ? options.threads : EncoderQueue::DefaultWorkers(),
                            capture.PngEncoder(width, height));
     ProgressBar progress(count);
     bool written = true;

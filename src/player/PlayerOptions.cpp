@@ -144,6 +144,10 @@ private:
                                   "zlib level of captured frames, 0 (fastest) to 9 (smallest)")
                        ->check(CLI::Range(0, 9))
                        ->capture_default_str();
+        threads = app.add_option("--threads", options.threads,
+                                 "threads writing captured frames (one per core beside the "
+                                 "renderer's)")
+                      ->check(CLI::Range(1, 64));
         crf = app.add_option("--crf", options.crf, "the video's quality, 0 (lossless) to 51")
                   ->check(CLI::Range(0, 51))
                   ->capture_default_str();
@@ -169,8 +173,10 @@ private:
                                          "--capture, --benchmark or --video");
             }
         }
-        if (pngLevel->count() > 0 && chosen != capture) {
-            throw CLI::RequiresError("--png-level", "--capture");
+        for (const CLI::Option* captureOption : {pngLevel, threads}) {
+            if (captureOption->count() > 0 && chosen != capture) {
+                throw CLI::RequiresError(captureOption->get_name(), "--capture");
+            }
         }
         for (const CLI::Option* videoOption : {crf, preset}) {
             if (videoOption->count() > 0 && chosen != video) {
@@ -224,6 +230,7 @@ private:
     CLI::Option* benchmark = nullptr;
     CLI::Option* video = nullptr;
     CLI::Option* pngLevel = nullptr;
+    CLI::Option* threads = nullptr;
     CLI::Option* crf = nullptr;
     CLI::Option* preset = nullptr;
 };

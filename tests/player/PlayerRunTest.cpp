@@ -173,7 +173,7 @@ TEST_F(PlayerCapture, WritesEveryFrameAsAPngOfTheAskedSize) {
 // wedge at beat 5, black after the movie's last clip.
 TEST_F(PlayerCapture, FramesMatchTheReferenceImages) {
     const TempFolder out;
-    const PlayerRun run = Capture(out.Path());
+    const PlayerRun run = Capture(out.Path(), {"--threads", "4"});  // written side by side
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const bool update = std::getenv("LUMO_UPDATE_GOLDEN") != nullptr;
     for (const char* name :
@@ -200,7 +200,8 @@ TEST_F(PlayerCapture, TwoCapturesAreByteIdentical) {
     const TempFolder first;
     const TempFolder second;
     for (const TempFolder* folder : {&first, &second}) {
-        const PlayerRun run = Capture(folder->Path(), {"--from", "1.5", "--to", "4"});
+        const PlayerRun run =
+            Capture(folder->Path(), {"--from", "1.5", "--to", "4", "--threads", "3"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
     }
     const std::vector<std::string> names = Frames(first.Path());
