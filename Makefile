@@ -8,6 +8,7 @@
 #   make check-layers  fails on an include that runs against the order of the layers
 #   make bench       the release build's benchmarks, then their figures against the goals
 #   make bench-check the same, failing when a figure passes its goal by more than the margin
+#   make bench-output  --benchmark, --capture and --video of the sample demo side by side
 WERROR ?= OFF
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
@@ -16,7 +17,7 @@ ARGS ?=
 CMAKE_COMMON = -G Ninja -DLUMO_WERROR=$(WERROR)
 SOURCE_DIRS = src tests bench tools
 
-.PHONY: deps build test test-asan bench bench-run bench-check fuzz fuzz-run play format format-check check-layers clean
+.PHONY: deps build test test-asan bench bench-run bench-check bench-output fuzz fuzz-run play format format-check check-layers clean
 
 deps:
 	@tools/install-deps.sh
@@ -54,6 +55,9 @@ bench: bench-run
 
 bench-check: bench-run
 	tools/bench-check.py --check build-release/bench.json
+
+bench-output: build
+	tools/bench-output.sh build/lumo-player $(DEMO)
 
 play: build
 	./build/lumo-player $(ARGS) $(DEMO)

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FrameReadback.h"
 #include "player/EncoderQueue.h"
-#include "player/FrameReadback.h"
 
 // The way out of the renderer for every frame of a capture or an export: read back through the
 // ring, copied into a buffer of the encoder queue, encoded on worker threads. At most the ring's

@@ -1,4 +1,4 @@
-#include "player/FrameReadback.h"
+#include "platform/FrameReadback.h"
 
 #include <GL/glew.h>
 
