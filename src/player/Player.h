@@ -14,6 +14,7 @@
 extern CallbackSet<> startupCallbacks;
 
 class Audio;
+class DemoReload;
 class Document;
 class MovieNode;
 class OpenGLAPI;
@@ -60,6 +61,10 @@ private:
     int CheckDemo();
     int CaptureFrames();
 
+    // Author mode: the demo's files reloaded between frames, the beat kept.
+    void StartReload();
+    float AfterReload(BeatClock& clock, float beats);
+
     void DrawFrame(float beats);
     void PrintSummary() const;
     void Shutdown();
@@ -77,6 +82,7 @@ private:
     std::shared_ptr<Document> loadingDocument;
     std::shared_ptr<Document> demoDocument;
     std::shared_ptr<MovieNode> movie;
+    std::unique_ptr<DemoReload> reload;  // only in author mode
 
     float movieLength = 0.0f;
     float tempo = BeatClock::kDefaultTempo;
