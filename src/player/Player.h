@@ -41,6 +41,8 @@ public:
 
     // How many frames of the demo's movie were drawn so far.
     int64_t GetFramesDrawn() const { return framesDrawn; }
+    // The live reload of author mode while playing; null otherwise.
+    const DemoReload* GetReload() const { return reload.get(); }
 
 private:
     // Start-up, in order.
