@@ -47,8 +47,9 @@ def main():
     copy = os.path.join(work, "demo")
     shutil.copytree(demo, copy, symlinks=False)
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="x11")
-    process = subprocess.Popen([player, "--dev", "--size", "160x90", "--no-vsync", copy],
-                               stderr=subprocess.PIPE, text=True, env=env)
+    log = open(os.path.join(work, "stderr.txt"), "w+")  # a pipe nobody reads would fill up
+    process = subprocess.Popen([player, "--dev", "--size", "160x90", "--no-vsync",
+                                "--log-level", "warning", copy], stderr=log, env=env)
     try:
         window = wait_for_window(time.time() + 30)
         if window is None:
@@ -84,7 +85,9 @@ def main():
     finally:
         if process.poll() is None:
             process.terminate()
-        _, err = process.communicate(timeout=20)
+        process.wait(timeout=20)
+        log.seek(0)
+        err = log.read()
         if "failed" in err:
             print(err)
 
