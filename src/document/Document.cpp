@@ -1,5 +1,6 @@
 #include "document/Document.h"
 
+#include "gl/TextureResource.h"
 #include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
 
@@ -11,8 +12,10 @@ const SlotName propertiesName = MakeSlotName("properties");
 
 LUMO_NODE_CLASS(Document, "Document");
 
-// What a handed-out reference owns: the node and, weakly, the nodes loaded with it.
+// What a handed-out reference owns: the node, the textures of its nodes and, weakly, the nodes
+// loaded with it. The textures are released last, after the nodes that read them.
 struct LoadedDocument {
+    std::vector<std::shared_ptr<TextureResource>> textures;
     std::shared_ptr<Document> node;
     std::vector<std::weak_ptr<Node>> members;
 
@@ -30,9 +33,11 @@ struct LoadedDocument {
 
 }  // namespace
 
-std::shared_ptr<Document> Document::HandOut(std::shared_ptr<Document> node,
-                                            const std::vector<NodePtr>& members) {
+std::shared_ptr<Document> Document::HandOut(
+    std::shared_ptr<Document> node, const std::vector<NodePtr>& members,
+    std::vector<std::shared_ptr<TextureResource>> textures) {
     auto loaded = std::make_shared<LoadedDocument>();
+    loaded->textures = std::move(textures);
     loaded->node = std::move(node);
     loaded->members.assign(members.begin(), members.end());
     Document* document = loaded->node.get();

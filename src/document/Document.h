@@ -20,14 +20,19 @@
 // cycle through it, and goes when its holder lets go: the player may release the movie before
 // or after the document. Nodes are borrowed from the document: keep a handed-out reference for
 // as long as the cycles among them are to stay.
+struct TextureResource;
+
 class Document : public Node {
 public:
     Document();
 
     // A reference to `node` that owns it as a whole, with `members` the nodes loaded with it
-    // (kept weakly). Copies of it, and pointers cast from it, share that ownership.
-    static std::shared_ptr<Document> HandOut(std::shared_ptr<Document> node,
-                                             const std::vector<NodePtr>& members);
+    // (kept weakly) and `textures` the textures made for them, which go once the cycles are cut.
+    // Copies of it, and pointers cast from it, share that ownership. A texture node kept past
+    // the document keeps a texture that is gone: hold the document for as long as its nodes.
+    static std::shared_ptr<Document> HandOut(
+        std::shared_ptr<Document> node, const std::vector<NodePtr>& members,
+        std::vector<std::shared_ptr<TextureResource>> textures = {});
 
     TypedSlot<Graph>& Graphs() { return graphs; }
     TypedSlot<MovieNode>& Movie() { return movie; }

@@ -171,7 +171,7 @@ JSONDeserializer::JSONDeserializer(const std::string& text)
     ConnectKept(kept);
     Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():25]: ", "Loading done.");
     if (document) {
-        document = Document::HandOut(std::move(document), this->created);
+        document = Document::HandOut(std::move(document), this->created, std::move(textures));
     }
 }
 

@@ -22,6 +22,7 @@ class NodeClass;
 class Slot;
 class StreamedCurves;
 struct SplinePoint;
+struct TextureResource;
 
 // Turns the text of a document into a live node graph, all inside its constructor: the first
 // pass creates every node of "nodes" and reads its class payload as the text is read, entry by
@@ -54,6 +55,11 @@ public:
     const NodePtr& FindNode(int32_t id) const;
     // Every node the first pass created, in entry order.
     const std::vector<NodePtr>& GetCreatedNodes() const { return created; }
+    // For the texture reader: a texture made for a node of this text, which the document hands
+    // back to the resource cache when it goes (with the loader when there is no document).
+    void KeepTexture(std::shared_ptr<TextureResource> texture) {
+        textures.push_back(std::move(texture));
+    }
     // For the spline reader, while it reads an entry: the component's points when the parse
     // took them whole (the entry then holds an empty array in their place); null otherwise.
     const std::vector<SplinePoint>* StreamedCurve(size_t component) const;
@@ -117,6 +123,7 @@ private:
     size_t lastMet = 0;            // the place in `classesMet` of the class found last
     std::vector<NodePtr> created;  // every node made, kept alive while loading
     std::shared_ptr<Document> document;
+    std::vector<std::shared_ptr<TextureResource>> textures;  // for the document to release
     std::unique_ptr<StreamedCurves> curves;
 };
 

@@ -10,6 +10,7 @@
 
 #include "core/Logger.h"
 #include "document/Base64.h"
+#include "document/JSONDeserializer.h"
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
 #include "gl/OpenGLAPI.h"
@@ -99,7 +100,7 @@ const RegisteredPayloadReader<StaticValueNode<ValueType::Texture>> textureReader
 
 }  // namespace
 
-void DeserializeTextureNode(JSONDeserializer&, const JSONReader& entry,
+void DeserializeTextureNode(JSONDeserializer& loader, const JSONReader& entry,
                             StaticValueNode<ValueType::Texture>& node) {
     TextureEntry texture;
     if (!ReadMembers(entry, texture)) {
@@ -133,6 +134,8 @@ void DeserializeTextureNode(JSONDeserializer&, const JSONReader& entry,
     if (copied > 0) {
         std::memcpy(pixels.get(), data.bytes.data(), copied);
     }
-    node.SetValue(
-        cache->CreateTextureFromPixels(texture.width, texture.height, format, std::move(pixels)));
+    TextureResource* made =
+        cache->CreateTextureFromPixels(texture.width, texture.height, format, std::move(pixels));
+    loader.KeepTexture(cache->ShareTexture(made));
+    node.SetValue(made);
 }

@@ -12,6 +12,7 @@ ResourceCache::ResourceCache() {
 }
 
 ResourceCache::~ResourceCache() {
+    self.reset();  // holders of shared textures find the cache gone from here on
     meshes.clear();
     textures.clear();
 }
@@ -72,4 +73,16 @@ TextureResource* ResourceCache::CreateTextureFromPixels(int32_t width, int32_t h
 
 void ResourceCache::DestroyTexture(TextureResource* texture) {
     textures.erase(texture);
+}
+
+std::shared_ptr<TextureResource> ResourceCache::ShareTexture(TextureResource* texture) {
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    const std::weak_ptr<ResourceCache*> cache = self;
+    return std::shared_ptr<TextureResource>(texture, [cache](TextureResource* shared) {
+        if (const std::shared_ptr<ResourceCache*> live = cache.lock()) {
+            (*live)->DestroyTexture(shared);
+        }
+    });
 }

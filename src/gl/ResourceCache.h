@@ -41,6 +41,10 @@ public:
                                              std::unique_ptr<uint8_t[]> pixels);
     // Deletes the texture and frees its pixels; null and textures of another cache are ignored.
     void DestroyTexture(TextureResource* texture);
+    // A holder of `texture` (one of this cache's) that destroys it when the last copy goes, so
+    // that what owns the holder decides when the texture goes. When the cache goes first it
+    // destroys the texture itself, and the holder then lets go of nothing. Null for null.
+    std::shared_ptr<TextureResource> ShareTexture(TextureResource* texture);
 
     size_t GetMeshCount() const { return meshes.size(); }
     size_t GetTextureCount() const { return textures.size(); }
@@ -49,4 +53,6 @@ private:
     std::array<std::unique_ptr<VertexFormat>, VertexFormat::kMaskBits + 1> formats;
     std::unordered_map<GpuMesh*, std::unique_ptr<GpuMesh>> meshes;
     std::unordered_map<TextureResource*, std::unique_ptr<TextureResource>> textures;
+    // What holders from ShareTexture reach the cache through while it lives.
+    std::shared_ptr<ResourceCache*> self = std::make_shared<ResourceCache*>(this);
 };

@@ -79,17 +79,46 @@ bool Audio::Load(const std::string& path) {
     if (!deviceOpen) {
         return false;
     }
+    music = LoadMusic(path);
+    return music != nullptr;
+}
+
+Mix_Music* Audio::LoadMusic(const std::string& path) {
     const std::string reason = System::UnreadableReason(path);
     if (!reason.empty()) {
         Log(LogLevel::Error, LOG_PREFIX, "cannot play %s: %s", path.c_str(), reason.c_str());
-        return false;
+        return nullptr;
     }
-    music = Mix_LoadMUS(path.c_str());
-    if (music == nullptr) {
+    Mix_Music* loaded = Mix_LoadMUS(path.c_str());
+    if (loaded == nullptr) {
         Log(LogLevel::Error, LOG_PREFIX, "cannot play %s: %s", path.c_str(), Mix_GetError());
+    }
+    return loaded;
+}
+
+bool Audio::Reload(const std::string& path, double seconds) {
+    if (!deviceOpen) {
         return false;
     }
+    Mix_Music* loaded = LoadMusic(path);
+    if (loaded == nullptr) {
+        return false;
+    }
+    if (music != nullptr) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(music);
+    }
+    music = loaded;
+    Play();
+    Seek(seconds);
     return true;
+}
+
+void Audio::Seek(double seconds) {
+    if (music != nullptr && seconds > 0.0 && Mix_SetMusicPosition(seconds) != 0) {
+        Log(LogLevel::Warning, LOG_PREFIX, "cannot move the music to %g s: %s", seconds,
+            Mix_GetError());
+    }
 }
 
 void Audio::Play() {

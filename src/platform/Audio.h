@@ -26,12 +26,19 @@ public:
     bool Load(const std::string& path);
     // Starts the loaded music from its beginning; nothing without music.
     void Play();
+    // Loads `path` in place of the music playing and plays it from `seconds`. When it does not
+    // load (an Error line, as Load) the music that was playing goes on untouched.
+    bool Reload(const std::string& path, double seconds);
+    // Moves the playing music to `seconds` from its start; nothing without music.
+    void Seek(double seconds);
 
     bool IsOpen() const { return deviceOpen; }
     bool HasMusic() const { return music != nullptr; }
     bool IsPlaying() const;
 
 private:
+    // The music of `path`; null, with an Error line, when it cannot be played.
+    static Mix_Music* LoadMusic(const std::string& path);
     bool StartSubsystem();
     bool OpenDevice();
     static void ListDevices();

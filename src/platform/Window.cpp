@@ -134,3 +134,7 @@ bool Window::IsEscapeDown() const {
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     return keys[SDL_SCANCODE_ESCAPE] != 0;
 }
+
+void Window::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(window, title.c_str());
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The player's window with its OpenGL context made current and the entry points loaded. Full
@@ -26,6 +27,7 @@ public:
 
     // Opening a window makes its context current; this takes this window's back.
     void MakeCurrent();
+    void SetTitle(const std::string& title);
     void SwapBuffers();
     // The back buffer's pixels as RGB bytes, bottom row first. The window's framebuffer must be
     // the one bound for reading; call after drawing a frame and before swapping it.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "platform/GLLoader.h"
 #include "platform/StopSignals.h"
 #include "platform/Window.h"
+#include "player/DemoReload.h"
 #include "player/FrameCapture.h"
 #include "player/FramePipeline.h"
 #include "player/FrameStatistics.h"
@@ -321,12 +323,17 @@ int Player::PlayMovie() {
     }
     BeatClock clock(tempo);
     clock.Start(ticks());
+    StartReload();
     while (!window->IsCloseRequested()) {
         window->PollEvent();
         if (window->IsEscapeDown()) {
             break;
         }
-        const float beats = clock.BeatsAt(ticks());
+        const uint32_t now = ticks();
+        float beats = clock.BeatsAt(now);
+        if (reload != nullptr && reload->Poll(now, beats)) {
+            beats = AfterReload(clock, beats);
+        }
         if (BeatClock::IsPastEnd(beats, movieLength)) {
             break;
         }
@@ -334,6 +341,33 @@ int Player::PlayMovie() {
         window->SwapBuffers();
     }
     return kExitClean;
+}
+
+void Player::StartReload() {
+    if (!options.dev) {
+        return;
+    }
+    reload = std::make_unique<DemoReload>(
+        options, PlayingDemo{stubs, stage, demoDocument, movie, audio.get(), window->GetWidth(),
+                             window->GetHeight()});
+    if (!reload->Start()) {
+        reload.reset();
+    }
+}
+
+// The reload took its time: the clock starts again at the beat it was at, with the tempo of the
+// document now playing, and the music follows.
+float Player::AfterReload(BeatClock& clock, float beats) {
+    window->SetTitle(reload->GetTitle());
+    ReadMovieAndTempo();
+    clock = BeatClock(tempo);
+    const auto elapsed =
+        static_cast<uint32_t>(std::lround(beats * 1000.0f / clock.GetTempoFactor()));
+    clock.Start(ticks() - elapsed);
+    if (audio != nullptr) {
+        audio->Seek(static_cast<double>(beats) * 60.0 / static_cast<double>(tempo));
+    }
+    return beats;
 }
 
 int Player::CheckDemo() {
@@ -498,6 +532,7 @@ void Player::PrintSummary() const {
 // The movie and the documents first: their meshes and textures go back to the cache, which must
 // still be there. Then the shared objects in the reverse order of making, then the sound.
 void Player::Shutdown() {
+    reload.reset();
     movie.reset();
     demoDocument.reset();
     loadingDocument.reset();

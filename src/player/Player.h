@@ -14,6 +14,7 @@
 extern CallbackSet<> startupCallbacks;
 
 class Audio;
+class DemoReload;
 class Document;
 class MovieNode;
 class OpenGLAPI;
@@ -40,6 +41,8 @@ public:
 
     // How many frames of the demo's movie were drawn so far.
     int64_t GetFramesDrawn() const { return framesDrawn; }
+    // The live reload of author mode while playing; null otherwise.
+    const DemoReload* GetReload() const { return reload.get(); }
 
 private:
     // Start-up, in order.
@@ -64,6 +67,10 @@ private:
     bool CheckVideoSettings() const;
     void ReportPeakMemory(long encoderKilobytes) const;
 
+    // Author mode: the demo's files reloaded between frames, the beat kept.
+    void StartReload();
+    float AfterReload(BeatClock& clock, float beats);
+
     void DrawFrame(float beats);
     void PrintSummary() const;
     void Shutdown();
@@ -81,6 +88,7 @@ private:
     std::shared_ptr<Document> loadingDocument;
     std::shared_ptr<Document> demoDocument;
     std::shared_ptr<MovieNode> movie;
+    std::unique_ptr<DemoReload> reload;  // only in author mode
 
     float movieLength = 0.0f;
     float tempo = BeatClock::kDefaultTempo;

@@ -111,6 +111,9 @@ private:
                    ->check(CLI::Validator(CheckSize, ""))
                    ->type_name("WxH");
         app.add_flag("--no-vsync", noVsync, "do not wait for the vertical blank");
+        app.add_flag("--dev", options.dev,
+                     "author mode: in a window, reload demo.lumo, demo.mp3 and the stubs when "
+                     "they change");
     }
 
     void AddModeOptions() {
@@ -193,6 +196,7 @@ private:
     }
 
     void ApplySize() {
+        options.windowed = options.windowed || options.dev;
         if (size->count() > 0) {
             ParseSize(sizeText, options.width, options.height);
             options.windowed = true;

@@ -27,6 +27,9 @@ struct PlayerOptions {
     std::string demoFolder;
     PlayerMode mode = PlayerMode::Play;
     bool windowed = false;
+    // Author mode: windowed unless a size says otherwise, and the demo's files are watched and
+    // reloaded when they change.
+    bool dev = false;
     // The window's size; 0 x 0 is full screen at desktop size when playing, kDefault* otherwise.
     int width = 0;
     int height = 0;

@@ -149,6 +149,15 @@ const std::shared_ptr<Pass>& PostProcessor::GetShadowPass() const {
     return shadowPass;
 }
 
+int PostProcessor::CountPassesWithoutProgram() {
+    int count = 0;
+    for (Pass* pass : {shadowPass.get(), blurHorizontalFirst.get(), blurHorizontal.get(),
+                       blurVertical.get(), composite.get(), depthOfField.get()}) {
+        count += HasProgramAfterEvaluate(*pass) ? 0 : 1;
+    }
+    return count;
+}
+
 int32_t PostProcessor::HalvingCount(float width) {
     const float halvings = std::ceil(std::log2(width * 0.00390625f));
     if (!(halvings > 0.0f)) {

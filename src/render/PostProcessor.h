@@ -26,6 +26,9 @@ public:
     ~PostProcessor();
 
     const std::shared_ptr<Pass>& GetShadowPass() const;
+    // Evaluates every pass, the shadow pass too (building what is not built yet), and counts
+    // those left without a program.
+    int CountPassesWithoutProgram();
     void PostProcess(RenderTargets& targets, GlobalValues& values);
 
     // The number of times the blur chain halves an image of this width: ceil(log2(width / 256))

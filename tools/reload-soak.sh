@@ -1,0 +1,26 @@
+#!/bin/sh
+# Reloads the sample demo many times, as author mode does after each save (a stub edit and a
+# document edit in turn), and compares the resident memory after the 100th reload with that
+# after the last (at most 5 % more). With --asan it runs the sanitizer build with the leak
+# checker on, which also fails on any leak at exit.
+#
+#     tools/reload-soak.sh [--asan] [RELOADS]      (default 1000)
+set -eu
+cd "$(dirname "$0")/.."
+build=build
+if [ "${1:-}" = "--asan" ]; then
+  build=build-asan
+  shift
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMO_SANITIZE=ON >/dev/null
+fi
+[ -d "$build" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "${JOBS:-2}" --target lumo_reload_soak
+reloads="${1:-1000}"
+copy="$(mktemp -d)"
+trap 'rm -rf "$copy"' EXIT
+# The demo's stub folder is a link into the tree: copied as files, so the edits stay in the copy.
+cp -rL demos/afterglow/. "$copy/"
+DISPLAY= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0" \
+  "$build/bench/lumo_reload_soak" "$copy" "$reloads"
