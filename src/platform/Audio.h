@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_mixer.h>
 
+#include <cstdint>
 #include <string>
 
 // The demo's music on SDL2_mixer: lists the output devices, opens the default one, loads one
@@ -30,6 +31,21 @@ public:
     bool IsOpen() const { return deviceOpen; }
     bool HasMusic() const { return music != nullptr; }
     bool IsPlaying() const;
+
+    // The decoder's position in seconds: it moves in steps of one mixing chunk and runs ahead of
+    // the sound by the output buffer. Negative without music, while paused, after the end, or
+    // when the decoder cannot tell.
+    double GetMusicPosition() const;
+    // How long mixed sound waits in the output buffer before it is heard; 0 without a device.
+    double GetOutputLatency() const;
+    // Moves the music to `seconds` from its start, paused or not; music that has ended plays
+    // again from there.
+    void Seek(double seconds);
+    void Pause();
+    void Resume();
+    // Holds the mixing thread for `milliseconds`, the calling thread waiting with it: a stalled
+    // device, for testing how the clock recovers.
+    void HoldDevice(uint32_t milliseconds) const;
 
 private:
     bool StartSubsystem();

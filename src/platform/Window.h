@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The player's window with its OpenGL context made current and the entry points loaded. Full
@@ -13,9 +14,11 @@
 class Window {
 public:
     // A width or height of 0 means full screen at desktop size. A window that is not `shown` is
-    // never mapped on the screen; its framebuffer still works. Null, with an Error line, when no
-    // window or context can be made.
-    static std::unique_ptr<Window> Open(int width = 0, int height = 0, bool shown = true);
+    // never mapped on the screen; its framebuffer still works. `display` picks the monitor, from
+    // 0; one that is not there is a Warning, and the first is used. Null, with an Error line,
+    // when no window or context can be made.
+    static std::unique_ptr<Window> Open(int width = 0, int height = 0, bool shown = true,
+                                        int display = 0);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -36,10 +39,14 @@ public:
     void PollEvent();
     bool IsEscapeDown() const;
     bool IsCloseRequested() const { return closeRequested; }
+    // The title bar's text, UTF-8.
+    void SetTitle(const std::string& title);
+    // The display's refresh period in milliseconds; 60 Hz when the driver does not tell.
+    double GetRefreshMilliseconds() const;
 
 private:
     Window() = default;
-    bool Create(int requestedWidth, int requestedHeight, bool shown);
+    bool Create(int requestedWidth, int requestedHeight, bool shown, int display);
     static void LogContext();
 
     SDL_Window* window = nullptr;

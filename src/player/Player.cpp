@@ -21,7 +21,9 @@
 #include "platform/GLLoader.h"
 #include "platform/Window.h"
 #include "player/FrameCapture.h"
+#include "player/PlaybackLoop.h"
 #include "player/Stage.h"
+#include "player/Stopwatch.h"
 #include "render/SolidMaterial.h"
 #include "shaders/Pass.h"
 #include "shaders/StubLibrary.h"
@@ -163,6 +165,7 @@ int Player::Run() {
     }
     ScanStubs();
     CreateStage();
+    const Stopwatch startUp;  // the loading and the warm-up, for the statistics
     if (!LoadLoadingDocument()) {
         return kExitBadInput;
     }
@@ -170,7 +173,9 @@ int Player::Run() {
     if (!LoadDemoDocument()) {
         return kExitBadInput;
     }
+    loadingSeconds = startUp.Seconds();
     WarmUp();
+    warmUpSeconds = startUp.Seconds() - loadingSeconds;
     ReadMovieAndTempo();
     switch (options.mode) {
         case PlayerMode::Check:
@@ -202,7 +207,7 @@ bool Player::FindDemoFiles() {
 // Playing opens a window on the screen; checking and capturing draw into one that is never shown.
 bool Player::OpenWindow() {
     const bool shown = options.mode == PlayerMode::Play;
-    window = Window::Open(options.width, options.height, shown);
+    window = Window::Open(options.width, options.height, shown, options.display);
     if (window == nullptr) {
         return false;
     }
@@ -300,26 +305,12 @@ void Player::ReadMovieAndTempo() {
     tempo = UsableTempo(*demoDocument->GetTempo(), options.PathOf(kDemoFile));
 }
 
-// Until Escape, a closed window or the end of the movie. At most one window event per frame.
+// Until Escape, a closed window or the end of the movie, on a clock that follows the music.
 int Player::PlayMovie() {
-    if (audio != nullptr) {
-        audio->Play();
-    }
-    BeatClock clock(tempo);
-    clock.Start(ticks());
-    while (!window->IsCloseRequested()) {
-        window->PollEvent();
-        if (window->IsEscapeDown()) {
-            break;
-        }
-        const float beats = clock.BeatsAt(ticks());
-        if (BeatClock::IsPastEnd(beats, movieLength)) {
-            break;
-        }
-        DrawFrame(beats);
-        window->SwapBuffers();
-    }
-    return kExitClean;
+    PlaybackLoop playback(options, *window, audio.get(), *movie, movieLength, tempo, ticks,
+                          [this](float beats) { DrawFrame(beats); });
+    playback.SetStartUpTimes(loadingSeconds, warmUpSeconds);
+    return playback.Run();
 }
 
 int Player::CheckDemo() {

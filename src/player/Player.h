@@ -81,4 +81,6 @@ private:
     float movieLength = 0.0f;
     float tempo = BeatClock::kDefaultTempo;
     int64_t framesDrawn = 0;
+    double loadingSeconds = 0.0;
+    double warmUpSeconds = 0.0;
 };

@@ -75,6 +75,7 @@ public:
         AddDemoOptions();
         AddWindowOptions();
         AddModeOptions();
+        AddPlayingOptions();
     }
 
     // 0 to go on; otherwise what to exit with.
@@ -82,6 +83,7 @@ public:
         try {
             app.parse(argc, argv);
             ApplyMode();
+            ApplyPlaying();
             ApplySize();
             CheckBeatRange();
         } catch (const CLI::ParseError& error) {
@@ -144,6 +146,59 @@ private:
         options.logLevel = LevelNamed(logLevelText);
     }
 
+    void AddPlayingOptions() {
+        app.add_option("--clock", clockText,
+                       "what the beat time follows: the music as heard, or the system timer")
+            ->check(CLI::IsMember({"music", "system"}, CLI::ignore_case))
+            ->type_name("music|system")
+            ->capture_default_str();
+        app.add_option("--audio-offset", options.audioOffsetMs,
+                       "shows the picture MS later (a late projector or speaker: positive)")
+            ->check(CLI::Range(-PlayerOptions::kMaxAudioOffsetMs, PlayerOptions::kMaxAudioOffsetMs)
+                        .description(""))
+            ->type_name("MS");
+        start = app.add_option("--start", startValue, "begin at this beat, the music with it")
+                    ->check(CLI::Validator(CheckBeat, ""))
+                    ->type_name("BEAT");
+        app.add_flag("--loop", options.loop, "play the movie again and again");
+        app.add_option("--display", options.display, "the monitor for full screen, from 0")
+            ->check(CLI::NonNegativeNumber.description(""))
+            ->type_name("N");
+        app.add_flag("--dev", options.dev,
+                     "author mode: Space pauses, arrows and Page Up/Down seek by bars, Home, "
+                     "[ ] Backspace loop; windowed unless --fullscreen");
+        fullscreen =
+            app.add_flag("--fullscreen", options.fullscreen, "full screen, also in author mode");
+        app.add_flag("--stats", options.stats, "frame statistics on stdout at the end");
+        app.add_option("--stats-json", options.statsJson, "the frame statistics as JSON in FILE")
+            ->type_name("FILE");
+    }
+
+    // The playing options make no sense for a check or a capture, which have no clock.
+    void ApplyPlaying() {
+        if (options.mode != PlayerMode::Play) {
+            for (const char* name : {"--clock", "--audio-offset", "--start", "--loop", "--dev",
+                                     "--stats", "--stats-json"}) {
+                if (app.count(name) > 0) {
+                    throw CLI::ValidationError(
+                        name, "only applies to playing, not to " +
+                                  std::string(check->count() > 0 ? "--check" : "--capture"));
+                }
+            }
+        }
+        if (fullscreen->count() > 0 && (options.windowed || size->count() > 0)) {
+            throw CLI::ValidationError("--fullscreen", "cannot be used with --windowed or --size");
+        }
+        options.clock =
+            CLI::detail::to_lower(clockText) == "system" ? ClockSource::System : ClockSource::Music;
+        if (start->count() > 0) {
+            options.startBeat = static_cast<float>(startValue);
+        }
+        if (options.dev && !options.fullscreen) {
+            options.windowed = true;
+        }
+    }
+
     void ApplySize() {
         if (size->count() > 0) {
             ParseSize(sizeText, options.width, options.height);
@@ -170,6 +225,10 @@ private:
     CLI::App app;
     std::string sizeText;
     std::string logLevelText = "info";
+    std::string clockText = "music";
+    double startValue = 0.0;
+    CLI::Option* start = nullptr;
+    CLI::Option* fullscreen = nullptr;
     bool noVsync = false;
     double fromValue = 0.0;
     double toValue = 0.0;

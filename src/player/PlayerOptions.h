@@ -19,6 +19,12 @@ enum ExitCode : int {
     kExitBadInput = 2,  // bad options, a missing demo folder, document or stub folder
 };
 
+// What the beat time of playback follows.
+enum class ClockSource {
+    Music,   // the music as it is heard; the millisecond clock when there is no music position
+    System,  // the millisecond clock alone
+};
+
 struct PlayerOptions {
     // The folder holding the demo's files; "" is the working folder, whose files are then named
     // without a folder in front.
@@ -34,6 +40,19 @@ struct PlayerOptions {
     std::optional<float> fromBeat;  // the capture's first frame; 0 when not given
     std::optional<float> toBeat;    // the capture's last beat; the movie's length when not given
     LogLevel logLevel = LogLevel::Info;
+
+    // Playing.
+    ClockSource clock = ClockSource::Music;
+    double audioOffsetMs = 0.0;      // later picture for a late sound: within ±kMaxAudioOffsetMs
+    std::optional<float> startBeat;  // the beat playback begins at; 0 when not given
+    bool loop = false;               // the movie again and again
+    int display = 0;                 // the monitor for full screen, from 0
+    bool dev = false;                // author mode: pause, seek and loop keys; windowed
+    bool fullscreen = false;         // full screen even in author mode
+    bool stats = false;              // frame statistics on stdout at the end
+    std::string statsJson;           // and/or as JSON in this file
+
+    static constexpr double kMaxAudioOffsetMs = 1000.0;
 
     static constexpr int kDefaultWidth = 1280;
     static constexpr int kDefaultHeight = 720;
