@@ -357,6 +357,10 @@ void Player::DrawFrame(float beats) {
     ++framesDrawn;
 }
 
+double Player::GetMusicPosition() const {
+    return audio != nullptr ? audio->GetMusicPosition() : -1.0;
+}
+
 void Player::PrintSummary() const {
     PrintDocumentSummary(options.PathOf(kLoadingFile), loadingDocument);
     PrintDocumentSummary(options.PathOf(kDemoFile), demoDocument);

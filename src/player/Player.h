@@ -40,6 +40,8 @@ public:
 
     // How many frames of the demo's movie were drawn so far.
     int64_t GetFramesDrawn() const { return framesDrawn; }
+    // The music's position in seconds while it plays; negative without one.
+    double GetMusicPosition() const;
 
 private:
     // Start-up, in order.
