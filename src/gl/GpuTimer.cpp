@@ -53,6 +53,12 @@ void GpuTimer::Collect(size_t slot, bool wait) {
     }
     GLuint64 nanoseconds = 0;
     glGetQueryObjectui64v(queries[slot], GL_QUERY_RESULT, &nanoseconds);
-    milliseconds.push_back(static_cast<double>(nanoseconds) / 1.0e6);
     pending[slot] = false;
+    // Mesa llvmpipe: the first time query of a fresh context reports the time since the context
+    // was made (half an hour, say). The first frame is not counted.
+    if (!firstDropped) {
+        firstDropped = true;
+        return;
+    }
+    milliseconds.push_back(static_cast<double>(nanoseconds) / 1.0e6);
 }

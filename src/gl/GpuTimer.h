@@ -24,7 +24,8 @@ public:
     // Waits for the queries still in flight and takes their times: call once, after the last frame.
     void Finish();
 
-    // The GPU milliseconds of the frames measured so far, in frame order.
+    // The GPU milliseconds of the frames measured so far, in frame order; the first frame is
+    // never among them.
     const std::vector<double>& GetMilliseconds() const { return milliseconds; }
 
 private:
@@ -34,5 +35,6 @@ private:
     std::array<uint32_t, kDepth> queries{};
     std::array<bool, kDepth> pending{};
     size_t next = 0;
+    bool firstDropped = false;
     std::vector<double> milliseconds;
 };

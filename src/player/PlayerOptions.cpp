@@ -59,6 +59,14 @@ std::string CheckBeat(const std::string& text) {
                : "expected a beat number, 0 or more";
 }
 
+std::string CheckAudioOffset(const std::string& text) {
+    double value = 0.0;
+    return CLI::detail::lexical_cast(text, value) && std::isfinite(value) &&
+                   std::fabs(value) <= PlayerOptions::kMaxAudioOffsetMs
+               ? std::string()
+               : "expected milliseconds from -1000 to 1000";
+}
+
 LogLevel LevelNamed(const std::string& name) {
     const std::string lower = CLI::detail::to_lower(name);
     return lower == "error"     ? LogLevel::Error
@@ -154,8 +162,7 @@ private:
             ->capture_default_str();
         app.add_option("--audio-offset", options.audioOffsetMs,
                        "shows the picture MS later (a late projector or speaker: positive)")
-            ->check(CLI::Range(-PlayerOptions::kMaxAudioOffsetMs, PlayerOptions::kMaxAudioOffsetMs)
-                        .description(""))
+            ->check(CLI::Validator(CheckAudioOffset, ""))
             ->type_name("MS");
         start = app.add_option("--start", startValue, "begin at this beat, the music with it")
                     ->check(CLI::Validator(CheckBeat, ""))
