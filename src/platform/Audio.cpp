@@ -21,6 +21,9 @@ void LogCannotInitialize() {
 }  // namespace
 
 Audio::~Audio() {
+    if (deviceOpen) {
+        Mix_SetPostMix(nullptr, nullptr);
+    }
     if (music != nullptr) {
         Mix_HaltMusic();
         Mix_FreeMusic(music);
@@ -156,12 +159,20 @@ void Audio::Resume() {
     }
 }
 
-void Audio::HoldDevice(uint32_t milliseconds) const {
+// The mixer runs the post-mix function on its own thread after each chunk: sleeping there is a
+// device that gets no sound for that long.
+void Audio::HoldDevice(uint32_t milliseconds) {
     if (!deviceOpen) {
-        SDL_Delay(milliseconds);
         return;
     }
-    SDL_LockAudio();
-    SDL_Delay(milliseconds);
-    SDL_UnlockAudio();
+    holdMilliseconds = milliseconds;
+    Mix_SetPostMix(&Audio::HoldMixing, this);
+}
+
+void Audio::HoldMixing(void* context, Uint8*, int) {
+    auto* audio = static_cast<Audio*>(context);
+    const uint32_t milliseconds = audio->holdMilliseconds.exchange(0);
+    if (milliseconds > 0) {
+        SDL_Delay(milliseconds);
+    }
 }

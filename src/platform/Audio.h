@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_mixer.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -43,16 +44,18 @@ public:
     void Seek(double seconds);
     void Pause();
     void Resume();
-    // Holds the mixing thread for `milliseconds`, the calling thread waiting with it: a stalled
-    // device, for testing how the clock recovers.
-    void HoldDevice(uint32_t milliseconds) const;
+    // Holds the mixing thread for `milliseconds` after its next chunk, the caller going on: a
+    // starved device, for measuring how the clock recovers.
+    void HoldDevice(uint32_t milliseconds);
 
 private:
     bool StartSubsystem();
     bool OpenDevice();
     static void ListDevices();
+    static void HoldMixing(void* context, Uint8* stream, int length);
 
     bool subsystemStarted = false;
     bool deviceOpen = false;
     Mix_Music* music = nullptr;
+    std::atomic<uint32_t> holdMilliseconds{0};  // read and cleared on the mixing thread
 };

@@ -176,9 +176,8 @@ void PlaybackLoop::StallWhenAsked(float beat) {
         static_cast<double>(beat));
     if (audio != nullptr) {
         audio->HoldDevice(*stallMilliseconds);
-    } else {
-        SDL_Delay(*stallMilliseconds);
     }
+    SDL_Delay(*stallMilliseconds);
     stallMilliseconds.reset();
 }
 
