@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/Logger.h"
+#include "gl/ShaderCompileTime.h"
 #include "platform/GLLoader.h"
 
 namespace {
@@ -426,6 +427,7 @@ void OpenGLAPI::Draw(uint32_t indexBuffer, int32_t count, PrimitiveType primitiv
 
 std::shared_ptr<ShaderProgram> OpenGLAPI::CreateShaderFromSource(const char* vertexSource,
                                                                  const char* fragmentSource) {
+    const ShaderCompileTime::Scope timing;
     auto shader = std::make_shared<ShaderProgram>();
     shader->program = glCreateProgram();
     shader->vertexShader = CompileAndAttachShader(shader->program, GL_VERTEX_SHADER, vertexSource);

@@ -10,7 +10,9 @@ namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
-constexpr int kChunkBytes = 2048;
+// Frames per mixing chunk: the music's position moves in steps of one chunk (23 ms at 44.1 kHz),
+// below the clock's resync threshold.
+constexpr int kChunkFrames = 1024;
 
 void LogCannotInitialize() {
     Log(LogLevel::Error, u"[WinMain():148]: ", "Can't initialize audio: %s", SDL_GetError());
@@ -19,6 +21,9 @@ void LogCannotInitialize() {
 }  // namespace
 
 Audio::~Audio() {
+    if (deviceOpen) {
+        Mix_SetPostMix(nullptr, nullptr);
+    }
     if (music != nullptr) {
         Mix_HaltMusic();
         Mix_FreeMusic(music);
@@ -61,7 +66,7 @@ bool Audio::StartSubsystem() {
 
 bool Audio::OpenDevice() {
     Mix_Init(MIX_INIT_MP3);  // a decoder that is missing shows up when the file is loaded
-    deviceOpen = Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kChunkBytes) == 0;
+    deviceOpen = Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kChunkFrames) == 0;
     return deviceOpen;
 }
 
@@ -114,13 +119,6 @@ bool Audio::Reload(const std::string& path, double seconds) {
     return true;
 }
 
-void Audio::Seek(double seconds) {
-    if (music != nullptr && seconds > 0.0 && Mix_SetMusicPosition(seconds) != 0) {
-        Log(LogLevel::Warning, LOG_PREFIX, "cannot move the music to %g s: %s", seconds,
-            Mix_GetError());
-    }
-}
-
 void Audio::Play() {
     if (music == nullptr) {
         return;
@@ -133,4 +131,70 @@ void Audio::Play() {
 
 bool Audio::IsPlaying() const {
     return music != nullptr && Mix_PlayingMusic() != 0;
+}
+
+double Audio::GetMusicPosition() const {
+    if (music == nullptr || Mix_PlayingMusic() == 0 || Mix_PausedMusic() != 0) {
+        return -1.0;
+    }
+    return Mix_GetMusicPosition(music);
+}
+
+double Audio::GetOutputLatency() const {
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (!deviceOpen || Mix_QuerySpec(&frequency, &format, &channels) == 0 || frequency <= 0) {
+        return 0.0;
+    }
+    return static_cast<double>(kChunkFrames) / frequency;
+}
+
+// Music that has ended is started again first: a finished stream has no position to set.
+void Audio::Seek(double seconds) {
+    if (music == nullptr) {
+        return;
+    }
+    const bool paused = Mix_PausedMusic() != 0;
+    if (Mix_PlayingMusic() == 0 && Mix_PlayMusic(music, 0) != 0) {
+        Log(LogLevel::Error, LOG_PREFIX, "cannot play the music: %s", Mix_GetError());
+        return;
+    }
+    if (Mix_SetMusicPosition(seconds) != 0) {
+        Log(LogLevel::Warning, LOG_PREFIX, "cannot seek the music to %.3f s: %s", seconds,
+            Mix_GetError());
+    }
+    if (paused) {
+        Mix_PauseMusic();
+    }
+}
+
+void Audio::Pause() {
+    if (music != nullptr) {
+        Mix_PauseMusic();
+    }
+}
+
+void Audio::Resume() {
+    if (music != nullptr) {
+        Mix_ResumeMusic();
+    }
+}
+
+// The mixer runs the post-mix function on its own thread after each chunk: sleeping there is a
+// device that gets no sound for that long.
+void Audio::HoldDevice(uint32_t milliseconds) {
+    if (!deviceOpen) {
+        return;
+    }
+    holdMilliseconds = milliseconds;
+    Mix_SetPostMix(&Audio::HoldMixing, this);
+}
+
+void Audio::HoldMixing(void* context, Uint8*, int) {
+    auto* audio = static_cast<Audio*>(context);
+    const uint32_t milliseconds = audio->holdMilliseconds.exchange(0);
+    if (milliseconds > 0) {
+        SDL_Delay(milliseconds);
+    }
 }

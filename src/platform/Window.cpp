@@ -32,24 +32,36 @@ void KeepVideoLoaded() {
     (void)kept;
 }
 
+// `display` when that monitor is there; else a Warning, and the first.
+int UsableDisplay(int display) {
+    const int count = SDL_GetNumVideoDisplays();
+    if (display == 0 || (display > 0 && display < count)) {
+        return display;
+    }
+    Log(LogLevel::Warning, LOG_PREFIX, "There is no display %d (%d found): using display 0",
+        display, count);
+    return 0;
+}
+
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(int width, int height, bool shown) {
+std::unique_ptr<Window> Window::Open(int width, int height, bool shown, int display) {
     std::unique_ptr<Window> window(new Window());
-    if (!window->Create(width, height, shown)) {
+    if (!window->Create(width, height, shown, display)) {
         return nullptr;
     }
     LogContext();
     return window;
 }
 
-bool Window::Create(int requestedWidth, int requestedHeight, bool shown) {
+bool Window::Create(int requestedWidth, int requestedHeight, bool shown, int display) {
     ChooseVideoDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log(LogLevel::Error, LOG_PREFIX, "Cannot start the video system: %s", SDL_GetError());
         return false;
     }
     videoStarted = true;
+    display = UsableDisplay(display);
 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -60,13 +72,14 @@ bool Window::Create(int requestedWidth, int requestedHeight, bool shown) {
     Uint32 flags = SDL_WINDOW_OPENGL | (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     if (fullScreen) {
         SDL_DisplayMode desktop{};
-        SDL_GetDesktopDisplayMode(0, &desktop);
+        SDL_GetDesktopDisplayMode(display, &desktop);
         requestedWidth = desktop.w;
         requestedHeight = desktop.h;
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window = SDL_CreateWindow("lumo-player", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              requestedWidth, requestedHeight, flags);
+    window = SDL_CreateWindow("lumo-player", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display), requestedWidth,
+                              requestedHeight, flags);
     if (window == nullptr) {
         Log(LogLevel::Error, LOG_PREFIX, "Cannot create the window: %s", SDL_GetError());
         return false;
@@ -137,4 +150,12 @@ bool Window::IsEscapeDown() const {
 
 void Window::SetTitle(const std::string& title) {
     SDL_SetWindowTitle(window, title.c_str());
+}
+
+double Window::GetRefreshMilliseconds() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window, &mode) != 0 || mode.refresh_rate <= 0) {
+        return 1000.0 / 60.0;
+    }
+    return 1000.0 / mode.refresh_rate;
 }

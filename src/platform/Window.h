@@ -14,9 +14,11 @@
 class Window {
 public:
     // A width or height of 0 means full screen at desktop size. A window that is not `shown` is
-    // never mapped on the screen; its framebuffer still works. Null, with an Error line, when no
-    // window or context can be made.
-    static std::unique_ptr<Window> Open(int width = 0, int height = 0, bool shown = true);
+    // never mapped on the screen; its framebuffer still works. `display` picks the monitor, from
+    // 0; one that is not there is a Warning, and the first is used. Null, with an Error line,
+    // when no window or context can be made.
+    static std::unique_ptr<Window> Open(int width = 0, int height = 0, bool shown = true,
+                                        int display = 0);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -27,7 +29,6 @@ public:
 
     // Opening a window makes its context current; this takes this window's back.
     void MakeCurrent();
-    void SetTitle(const std::string& title);
     void SwapBuffers();
     // The back buffer's pixels as RGB bytes, bottom row first. The window's framebuffer must be
     // the one bound for reading; call after drawing a frame and before swapping it.
@@ -38,10 +39,14 @@ public:
     void PollEvent();
     bool IsEscapeDown() const;
     bool IsCloseRequested() const { return closeRequested; }
+    // The title bar's text, UTF-8.
+    void SetTitle(const std::string& title);
+    // The display's refresh period in milliseconds; 60 Hz when the driver does not tell.
+    double GetRefreshMilliseconds() const;
 
 private:
     Window() = default;
-    bool Create(int requestedWidth, int requestedHeight, bool shown);
+    bool Create(int requestedWidth, int requestedHeight, bool shown, int display);
     static void LogContext();
 
     SDL_Window* window = nullptr;

@@ -4,6 +4,21 @@
 #include <cmath>
 #include <map>
 
+namespace {
+
+// The first `count` of `bars` in the order of `slower`, bars it finds equal in bar order.
+template <class Slower>
+std::vector<FrameStatistics::Bar> FirstBars(std::vector<FrameStatistics::Bar> bars, size_t count,
+                                            Slower slower) {
+    std::stable_sort(bars.begin(), bars.end(), slower);
+    if (bars.size() > count) {
+        bars.resize(count);
+    }
+    return bars;
+}
+
+}  // namespace
+
 void FrameStatistics::Add(double milliseconds, float beat) {
     frames.push_back({milliseconds, beat});
 }
@@ -49,7 +64,7 @@ size_t FrameStatistics::CountLongerThan(double milliseconds) const {
     }));
 }
 
-std::vector<FrameStatistics::Bar> FrameStatistics::WorstBars(size_t count) const {
+std::vector<FrameStatistics::Bar> FrameStatistics::Bars() const {
     std::map<int, Bar> byIndex;
     for (const Frame& frame : frames) {
         if (!std::isfinite(frame.beat)) {
@@ -64,11 +79,19 @@ std::vector<FrameStatistics::Bar> FrameStatistics::WorstBars(size_t count) const
     for (const auto& entry : byIndex) {
         bars.push_back(entry.second);
     }
-    std::stable_sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) {
+    return bars;
+}
+
+std::vector<FrameStatistics::Bar> FrameStatistics::WorstBars(size_t count) const {
+    return FirstBars(Bars(), count, [](const Bar& a, const Bar& b) {
         return a.totalMilliseconds > b.totalMilliseconds;
     });
-    if (bars.size() > count) {
-        bars.resize(count);
-    }
-    return bars;
+}
+
+// Compares means without dividing: every bar in the list has a frame.
+std::vector<FrameStatistics::Bar> FrameStatistics::SlowestBars(size_t count) const {
+    return FirstBars(Bars(), count, [](const Bar& a, const Bar& b) {
+        return a.totalMilliseconds * static_cast<double>(b.frames) >
+               b.totalMilliseconds * static_cast<double>(a.frames);
+    });
 }

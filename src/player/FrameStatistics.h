@@ -35,7 +35,14 @@ public:
     // Up to `count` bars by their total frame time, longest first; bars of equal time in bar order.
     // Frames at a beat that is not finite belong to no bar.
     std::vector<Bar> WorstBars(size_t count) const;
+    // Up to `count` bars by their mean frame time, slowest first; bars of equal means in bar
+    // order. In real-time playback every bar takes its own length in total, so the mean is what
+    // tells a slow bar.
+    std::vector<Bar> SlowestBars(size_t count) const;
 
 private:
+    // Every bar that has a frame, in bar order.
+    std::vector<Bar> Bars() const;
+
     std::vector<Frame> frames;
 };

@@ -28,8 +28,10 @@
 #include "player/FrameCapture.h"
 #include "player/FramePipeline.h"
 #include "player/FrameStatistics.h"
+#include "player/PlaybackLoop.h"
 #include "player/ProgressBar.h"
 #include "player/Stage.h"
+#include "player/Stopwatch.h"
 #include "player/VideoExport.h"
 #include "render/SolidMaterial.h"
 #include "shaders/Pass.h"
@@ -175,6 +177,7 @@ int Player::Run() {
     }
     ScanStubs();
     CreateStage();
+    const Stopwatch startUp;  // the loading and the warm-up, for the statistics
     if (!LoadLoadingDocument()) {
         return kExitBadInput;
     }
@@ -182,7 +185,9 @@ int Player::Run() {
     if (!LoadDemoDocument()) {
         return kExitBadInput;
     }
+    loadingSeconds = startUp.Seconds();
     WarmUp();
+    warmUpSeconds = startUp.Seconds() - loadingSeconds;
     ReadMovieAndTempo();
     switch (options.mode) {
         case PlayerMode::Check:
@@ -218,7 +223,7 @@ bool Player::FindDemoFiles() {
 // Playing opens a window on the screen; checking and capturing draw into one that is never shown.
 bool Player::OpenWindow() {
     const bool shown = options.mode == PlayerMode::Play;
-    window = Window::Open(options.width, options.height, shown);
+    window = Window::Open(options.width, options.height, shown, options.display);
     if (window == nullptr) {
         return false;
     }
@@ -316,31 +321,19 @@ void Player::ReadMovieAndTempo() {
     tempo = UsableTempo(*demoDocument->GetTempo(), options.PathOf(kDemoFile));
 }
 
-// Until Escape, a closed window or the end of the movie. At most one window event per frame.
+// Until Escape, a closed window or the end of the movie, on a clock that follows the music.
 int Player::PlayMovie() {
-    if (audio != nullptr) {
-        audio->Play();
-    }
-    BeatClock clock(tempo);
-    clock.Start(ticks());
+    PlaybackLoop playback(options, *window, audio.get(), *movie, movieLength, tempo, ticks,
+                          [this](float beats) { DrawFrame(beats); });
+    playback.SetStartUpTimes(loadingSeconds, warmUpSeconds);
     StartReload();
-    while (!window->IsCloseRequested()) {
-        window->PollEvent();
-        if (window->IsEscapeDown()) {
-            break;
-        }
-        const uint32_t now = ticks();
-        float beats = clock.BeatsAt(now);
-        if (reload != nullptr && reload->Poll(now, beats)) {
-            beats = AfterReload(clock, beats);
-        }
-        if (BeatClock::IsPastEnd(beats, movieLength)) {
-            break;
-        }
-        DrawFrame(beats);
-        window->SwapBuffers();
+    if (reload != nullptr) {
+        playback.SetReload(reload.get(), [this] {
+            ReadMovieAndTempo();
+            return PlaybackLoop::PlayingMovie{movie.get(), movieLength, tempo};
+        });
     }
-    return kExitClean;
+    return playback.Run();
 }
 
 void Player::StartReload() {
@@ -353,21 +346,6 @@ void Player::StartReload() {
     if (!reload->Start()) {
         reload.reset();
     }
-}
-
-// The reload took its time: the clock starts again at the beat it was at, with the tempo of the
-// document now playing, and the music follows.
-float Player::AfterReload(BeatClock& clock, float beats) {
-    window->SetTitle(reload->GetTitle());
-    ReadMovieAndTempo();
-    clock = BeatClock(tempo);
-    const auto elapsed =
-        static_cast<uint32_t>(std::lround(beats * 1000.0f / clock.GetTempoFactor()));
-    clock.Start(ticks() - elapsed);
-    if (audio != nullptr) {
-        audio->Seek(static_cast<double>(beats) * 60.0 / static_cast<double>(tempo));
-    }
-    return beats;
 }
 
 int Player::CheckDemo() {
@@ -518,6 +496,10 @@ void Player::DrawFrame(float beats) {
     frameCallbacks(beats);
     stage->Render(*movie, beats);
     ++framesDrawn;
+}
+
+double Player::GetMusicPosition() const {
+    return audio != nullptr ? audio->GetMusicPosition() : -1.0;
 }
 
 void Player::PrintSummary() const {

@@ -43,6 +43,8 @@ public:
     int64_t GetFramesDrawn() const { return framesDrawn; }
     // The live reload of author mode while playing; null otherwise.
     const DemoReload* GetReload() const { return reload.get(); }
+    // The music's position in seconds while it plays; negative without one.
+    double GetMusicPosition() const;
 
 private:
     // Start-up, in order.
@@ -69,7 +71,6 @@ private:
 
     // Author mode: the demo's files reloaded between frames, the beat kept.
     void StartReload();
-    float AfterReload(BeatClock& clock, float beats);
 
     void DrawFrame(float beats);
     void PrintSummary() const;
@@ -93,4 +94,6 @@ private:
     float movieLength = 0.0f;
     float tempo = BeatClock::kDefaultTempo;
     int64_t framesDrawn = 0;
+    double loadingSeconds = 0.0;
+    double warmUpSeconds = 0.0;
 };

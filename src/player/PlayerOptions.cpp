@@ -61,6 +61,14 @@ std::string CheckBeat(const std::string& text) {
                : "expected a beat number, 0 or more";
 }
 
+std::string CheckAudioOffset(const std::string& text) {
+    double value = 0.0;
+    return CLI::detail::lexical_cast(text, value) && std::isfinite(value) &&
+                   std::fabs(value) <= PlayerOptions::kMaxAudioOffsetMs
+               ? std::string()
+               : "expected milliseconds from -1000 to 1000";
+}
+
 LogLevel LevelNamed(const std::string& name) {
     const std::string lower = CLI::detail::to_lower(name);
     return lower == "error"     ? LogLevel::Error
@@ -78,6 +86,7 @@ public:
         AddWindowOptions();
         AddModeOptions();
         AddOutputOptions();
+        AddPlayingOptions();
     }
 
     // 0 to go on; otherwise what to exit with.
@@ -85,6 +94,7 @@ public:
         try {
             app.parse(argc, argv);
             ApplyMode();
+            ApplyPlaying();
             ApplySize();
             CheckBeatRange();
         } catch (const CLI::ParseError& error) {
@@ -111,9 +121,6 @@ private:
                    ->check(CLI::Validator(CheckSize, ""))
                    ->type_name("WxH");
         app.add_flag("--no-vsync", noVsync, "do not wait for the vertical blank");
-        app.add_flag("--dev", options.dev,
-                     "author mode: in a window, reload demo.lumo, demo.mp3 and the stubs when "
-                     "they change");
     }
 
     void AddModeOptions() {
@@ -195,8 +202,60 @@ private:
         options.logLevel = LevelNamed(logLevelText);
     }
 
+    void AddPlayingOptions() {
+        app.add_option("--clock", clockText,
+                       "what the beat time follows: the music as heard, or the system timer")
+            ->check(CLI::IsMember({"music", "system"}, CLI::ignore_case))
+            ->type_name("music|system")
+            ->capture_default_str();
+        app.add_option("--audio-offset", options.audioOffsetMs,
+                       "shows the picture MS later (a late projector or speaker: positive)")
+            ->check(CLI::Validator(CheckAudioOffset, ""))
+            ->type_name("MS");
+        start = app.add_option("--start", startValue, "begin at this beat, the music with it")
+                    ->check(CLI::Validator(CheckBeat, ""))
+                    ->type_name("BEAT");
+        app.add_flag("--loop", options.loop, "play the movie again and again");
+        app.add_option("--display", options.display, "the monitor for full screen, from 0")
+            ->check(CLI::NonNegativeNumber.description(""))
+            ->type_name("N");
+        app.add_flag("--dev", options.dev,
+                     "author mode: Space pauses, arrows and Page Up/Down seek by bars, Home, "
+                     "[ ] Backspace loop; demo.lumo, demo.mp3 and the stubs reload when they "
+                     "change; windowed unless --fullscreen");
+        fullscreen =
+            app.add_flag("--fullscreen", options.fullscreen, "full screen, also in author mode");
+        app.add_flag("--stats", options.stats, "frame statistics on stdout at the end");
+        app.add_option("--stats-json", options.statsJson, "the frame statistics as JSON in FILE")
+            ->type_name("FILE");
+    }
+
+    // The playing options make no sense for a check or a capture, which have no clock.
+    void ApplyPlaying() {
+        if (options.mode != PlayerMode::Play) {
+            for (const char* name : {"--clock", "--audio-offset", "--start", "--loop", "--dev",
+                                     "--stats", "--stats-json"}) {
+                if (app.count(name) > 0) {
+                    throw CLI::ValidationError(
+                        name, "only applies to playing, not to " +
+                                  std::string(check->count() > 0 ? "--check" : "--capture"));
+                }
+            }
+        }
+        if (fullscreen->count() > 0 && (options.windowed || size->count() > 0)) {
+            throw CLI::ValidationError("--fullscreen", "cannot be used with --windowed or --size");
+        }
+        options.clock =
+            CLI::detail::to_lower(clockText) == "system" ? ClockSource::System : ClockSource::Music;
+        if (start->count() > 0) {
+            options.startBeat = static_cast<float>(startValue);
+        }
+        if (options.dev && !options.fullscreen) {
+            options.windowed = true;
+        }
+    }
+
     void ApplySize() {
-        options.windowed = options.windowed || options.dev;
         if (size->count() > 0) {
             ParseSize(sizeText, options.width, options.height);
             options.windowed = true;
@@ -222,6 +281,10 @@ private:
     CLI::App app;
     std::string sizeText;
     std::string logLevelText = "info";
+    std::string clockText = "music";
+    double startValue = 0.0;
+    CLI::Option* start = nullptr;
+    CLI::Option* fullscreen = nullptr;
     bool noVsync = false;
     double fromValue = 0.0;
     double toValue = 0.0;

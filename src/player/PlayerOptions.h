@@ -21,15 +21,18 @@ enum ExitCode : int {
     kExitBadInput = 2,  // bad options, a missing demo folder, document or stub folder
 };
 
+// What the beat time of playback follows.
+enum class ClockSource {
+    Music,   // the music as it is heard; the millisecond clock when there is no music position
+    System,  // the millisecond clock alone
+};
+
 struct PlayerOptions {
     // The folder holding the demo's files; "" is the working folder, whose files are then named
     // without a folder in front.
     std::string demoFolder;
     PlayerMode mode = PlayerMode::Play;
     bool windowed = false;
-    // Author mode: windowed unless a size says otherwise, and the demo's files are watched and
-    // reloaded when they change.
-    bool dev = false;
     // The window's size; 0 x 0 is full screen at desktop size when playing, kDefault* otherwise.
     int width = 0;
     int height = 0;
@@ -44,6 +47,19 @@ struct PlayerOptions {
     int crf = 18;
     std::string preset = "veryfast";
     LogLevel logLevel = LogLevel::Info;
+
+    // Playing.
+    ClockSource clock = ClockSource::Music;
+    double audioOffsetMs = 0.0;      // later picture for a late sound: within ±kMaxAudioOffsetMs
+    std::optional<float> startBeat;  // the beat playback begins at; 0 when not given
+    bool loop = false;               // the movie again and again
+    int display = 0;                 // the monitor for full screen, from 0
+    bool dev = false;                // author mode: keys, live reload; windowed
+    bool fullscreen = false;         // full screen even in author mode
+    bool stats = false;              // frame statistics on stdout at the end
+    std::string statsJson;           // and/or as JSON in this file
+
+    static constexpr double kMaxAudioOffsetMs = 1000.0;
 
     static constexpr int kDefaultWidth = 1280;
     static constexpr int kDefaultHeight = 720;

@@ -1,6 +1,7 @@
 #include "player/DemoReload.h"
 
 #include <GL/glew.h>
+#include <SDL2/SDL_events.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,6 +27,8 @@ namespace {
 
 const char* const kBlend = "engine/main/postprocess/gaussianblur-blend-msaa.shader";
 const char* const kSolidFragment = "engine/main/material/solid/solidPass-fragment.shader";
+
+constexpr float kMovieLength = 8.0f;  // the test demo's, in beats
 
 std::string ReadAll(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -60,13 +63,17 @@ protected:
                               std::filesystem::copy_options::recursive);
         frameCallbacks.Add(this, &DemoReloadLoop::OnFrame);
     }
-    void TearDown() override { frameCallbacks.Remove(this, &DemoReloadLoop::OnFrame); }
+    void TearDown() override {
+        frameCallbacks.Remove(this, &DemoReloadLoop::OnFrame);
+        SDL_FlushEvent(SDL_QUIT);  // a quit left over would end the next test's playback at once
+    }
 
     // Plays to the end; `script[n]` runs before the n-th frame's time is read.
     void Play(Script script) {
         PlayerOptions options;
         options.demoFolder = folder.Path();
         options.dev = true;
+        options.clock = ClockSource::System;  // the test drives the millisecond clock
         options.windowed = true;
         options.width = 32;
         options.height = 32;
@@ -100,8 +107,19 @@ protected:
 
     const DemoReload& Reload() const { return *player->GetReload(); }
 
+    // Author mode holds the movie's last frame instead of ending: the first frame held there
+    // closes the window, and is not counted.
     static void OnFrame(void* context, float beats) {
         auto* self = static_cast<DemoReloadLoop*>(context);
+        if (beats >= kMovieLength) {
+            if (!self->quitSent) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+                self->quitSent = true;
+            }
+            return;
+        }
         const StubLibrary* stubs = StubLibrary::TryGet();
         const auto blend = stubs->FindStub("postprocess/gaussianblur-blend-msaa");
         const DemoReload* reload = self->player->GetReload();
@@ -124,6 +142,7 @@ protected:
     std::vector<Frame> frames;
     int calls = 0;
     uint32_t now = 5000;
+    bool quitSent = false;
 };
 
 // The composite stub edited while the demo plays: the post-processor is rebuilt against a new

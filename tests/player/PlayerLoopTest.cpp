@@ -24,6 +24,7 @@ protected:
         options.width = 32;
         options.height = 32;
         options.vsync = false;
+        options.clock = ClockSource::System;  // the test drives the millisecond clock
         return options;
     }
 

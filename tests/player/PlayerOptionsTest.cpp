@@ -68,6 +68,34 @@ TEST(PlayerOptions, ReadsTheCaptureRangeVsyncAndLogLevel) {
     EXPECT_EQ(Parse({"--log-level", "error"}).logLevel, LogLevel::Error);
 }
 
+TEST(PlayerOptions, ReadsThePlayingOptions) {
+    const PlayerOptions defaults = Parse({});
+    EXPECT_EQ(defaults.clock, ClockSource::Music);
+    EXPECT_EQ(defaults.audioOffsetMs, 0.0);
+    EXPECT_FALSE(defaults.startBeat.has_value());
+    EXPECT_FALSE(defaults.loop || defaults.dev || defaults.stats);
+    EXPECT_EQ(defaults.display, 0);
+
+    const PlayerOptions set =
+        Parse({"--clock", "System", "--audio-offset", "-1000", "--start", "48.25", "--loop",
+               "--display", "1", "--stats", "--stats-json", "stats.json"});
+    EXPECT_EQ(set.clock, ClockSource::System);
+    EXPECT_EQ(set.audioOffsetMs, -1000.0);
+    EXPECT_EQ(set.startBeat, 48.25f);
+    EXPECT_TRUE(set.loop && set.stats);
+    EXPECT_EQ(set.display, 1);
+    EXPECT_EQ(set.statsJson, "stats.json");
+    EXPECT_FALSE(set.windowed);
+
+    // Author mode is windowed unless full screen is asked for.
+    const PlayerOptions dev = Parse({"--dev"});
+    EXPECT_TRUE(dev.dev && dev.windowed);
+    EXPECT_EQ(dev.width, PlayerOptions::kDefaultWidth);
+    const PlayerOptions full = Parse({"--dev", "--fullscreen"});
+    EXPECT_FALSE(full.windowed);
+    EXPECT_EQ(full.width, 0);
+}
+
 TEST(PlayerOptions, NamesTheDemoFilesRelativeToTheDemoFolder) {
     struct Case {
         std::string folder;

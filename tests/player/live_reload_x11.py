@@ -28,12 +28,23 @@ def is_magenta(rgb):
 
 def wait_for_window(deadline):
     while time.time() < deadline:
-        found = subprocess.run(["xdotool", "search", "--name", "^lumo-player"],
+        found = subprocess.run(["xdotool", "search", "--name", "lumo-player|^beat "],
                                capture_output=True, text=True).stdout.split()
         if found:
             return found[0]
         time.sleep(0.1)
     return None
+
+
+def wait_for_playing(window, deadline):
+    """Author mode's title names the beat once the demo plays, and its files are watched."""
+    while time.time() < deadline:
+        title = subprocess.run(["xdotool", "getwindowname", window], capture_output=True,
+                               text=True).stdout
+        if title.startswith("beat "):
+            return True
+        time.sleep(0.1)
+    return False
 
 
 def screenshot(window, path):
@@ -55,7 +66,9 @@ def main():
         if window is None:
             print("no window appeared")
             return 1
-        time.sleep(1.0)  # loaded, warmed up and playing
+        if not wait_for_playing(window, time.time() + 60):
+            print("the demo did not start playing")
+            return 1
         before = screenshot(window, os.path.join(work, "before.png"))
         if is_magenta(before):
             print("the demo is magenta before the edit:", before)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "player/FrameStatistics.h"
+
+// What --stats reports at the end of a run: the frame times (FrameStatistics), the frames later
+// than the display's refresh, the GPU time per frame, and the time spent loading, warming up and
+// compiling shaders. Printed for people, or written as JSON for scripts.
+struct StatsReport {
+    static constexpr size_t kWorstBars = 8;
+
+    FrameStatistics frames;
+    std::vector<double> gpuMilliseconds;  // the frames the GPU timer could measure
+    double refreshMilliseconds = 1000.0 / 60.0;
+    double loadingSeconds = 0.0;  // reading and loading both documents, the loading screen
+    double warmUpSeconds = 0.0;   // bringing every node of the demo up to date
+    double compileSeconds = 0.0;  // building shader programs, during both of those and playback
+
+    // The report as lines of text.
+    std::string Text() const;
+    // The same as a JSON object.
+    std::string Json() const;
+    // Writes Json() to `path`; false with an Error line when it cannot.
+    bool WriteJson(const std::string& path) const;
+};
