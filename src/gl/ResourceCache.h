@@ -7,6 +7,7 @@
 
 #include "core/ProcessWide.h"
 #include "gl/GpuMesh.h"
+#include "gl/ProgramCache.h"
 #include "gl/TextureFormat.h"
 #include "gl/TextureResource.h"
 #include "gl/VertexFormat.h"
@@ -42,6 +43,10 @@ public:
     // Deletes the texture and frees its pixels; null and textures of another cache are ignored.
     void DestroyTexture(TextureResource* texture);
 
+    // One program per distinct pair of shader texts, shared by the passes; valid as long as the
+    // cache, whose going deletes only the builds nobody asked for.
+    ProgramCache& GetPrograms() { return programs; }
+
     size_t GetMeshCount() const { return meshes.size(); }
     size_t GetTextureCount() const { return textures.size(); }
 
@@ -49,4 +54,5 @@ private:
     std::array<std::unique_ptr<VertexFormat>, VertexFormat::kMaskBits + 1> formats;
     std::unordered_map<GpuMesh*, std::unique_ptr<GpuMesh>> meshes;
     std::unordered_map<TextureResource*, std::unique_ptr<TextureResource>> textures;
+    ProgramCache programs;
 };

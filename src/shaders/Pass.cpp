@@ -7,6 +7,7 @@
 
 #include "core/Logger.h"
 #include "gl/OpenGLAPI.h"
+#include "gl/ResourceCache.h"
 #include "gl/TextureResource.h"
 #include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
@@ -229,9 +230,8 @@ void Pass::Operate() {
     ReleaseProgram();
     Log(LogLevel::Info, u"[Pass::Operate():54]: ", "Building shader program...");
     // Without OpenGL (the loader's fuzz target) no program is made, and the line below says so.
-    if (OpenGLAPI* gl = OpenGLAPI::TryGet()) {
-        program =
-            gl->CreateShaderFromSource(source->vertexText.c_str(), source->fragmentText.c_str());
+    if (ResourceCache* cache = ResourceCache::TryGet(); cache != nullptr && OpenGLAPI::TryGet()) {
+        program = cache->GetPrograms().Acquire(source->vertexText, source->fragmentText);
     }
     if (!program) {
         Log(LogLevel::Error, u"[Pass::Operate():58]: ", "Missing shader compilation result.");
@@ -240,6 +240,13 @@ void Pass::Operate() {
     PairMembersWithBindings();
     PairSamplersWithBindings();
     blockData.resize(static_cast<size_t>(std::max(program->blockSize, 0)), 0);
+}
+
+void Pass::SubmitProgram() const {
+    ResourceCache* cache = ResourceCache::TryGet();
+    if (source && !program && !clean && cache != nullptr) {
+        cache->GetPrograms().Submit(source->vertexText, source->fragmentText);
+    }
 }
 
 void Pass::PairMembersWithBindings() {
