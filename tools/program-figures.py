@@ -53,11 +53,12 @@ def base_environment():
 
 def program_figures(player, demo, env):
     _, out, err = run_check(player, demo, env, None)
+    print(f"passes asking for a program: {err.count(REQUEST_LINE)}")
     found = SUMMARY.search(out)
     if not found:
-        sys.exit(f"no program summary in the output of --check:\n{out}")
+        print("(no program summary: a player from before the program cache)")
+        return
     asked, distinct, linked, shared, failed, seconds, how = found.groups()
-    print(f"passes asking for a program: {err.count(REQUEST_LINE)}")
     print(f"distinct pairs of texts:     {distinct} (of {asked} asked for)")
     print(f"programs linked:             {linked}")
     print(f"handed out shared:           {shared}")

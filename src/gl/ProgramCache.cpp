@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -85,6 +86,8 @@ std::shared_ptr<ShaderProgram> ProgramCache::FindLive(const std::string& key) co
 std::shared_ptr<ShaderProgram> ProgramCache::Acquire(const std::string& vertexText,
                                                      const std::string& fragmentText) {
     const std::string key = KeyOf(vertexText, fragmentText);
+    ++counts.requested;
+    keysAsked.insert(std::hash<std::string>()(key));
     if (std::shared_ptr<ShaderProgram> live = FindLive(key)) {
         ++counts.shared;
         RepeatNotes(*live);
@@ -173,6 +176,7 @@ void ProgramCache::ForgetReleased() {
 
 ProgramCounts ProgramCache::GetCounts() const {
     ProgramCounts now = counts;
+    now.distinct = keysAsked.size();
     now.live = 0;
     for (const auto& entry : programs) {
         now.live += entry.second.expired() ? 0 : 1;

@@ -5,11 +5,14 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "gl/ShaderProgram.h"
 
 // What the program cache has done since it was made: for a check's summary and the statistics.
 struct ProgramCounts {
+    size_t requested = 0;         // programs asked for, one per compiling pass
+    size_t distinct = 0;          // distinct pairs of texts among them
     size_t linked = 0;            // programs compiled and linked
     size_t shared = 0;            // requests answered with a program that was already there
     size_t failed = 0;            // builds that gave no program
@@ -73,5 +76,6 @@ private:
     // Keyed by the vertex text, a NUL and the fragment text (neither text holds a NUL).
     std::unordered_map<std::string, std::weak_ptr<ShaderProgram>> programs;
     std::unordered_map<std::string, Submitted> submitted;
+    std::unordered_set<size_t> keysAsked;  // hashes of every key asked for, for the counts
     ProgramCounts counts;
 };

@@ -155,12 +155,15 @@ void PrintDocumentSummary(const std::string& path, const std::shared_ptr<Documen
     }
 }
 
-// "programs: L linked, S shared, F failed; T s compiling (how)": shared counts the passes handed
-// a program another pass had built.
+// "programs: A asked for, D distinct; L linked, S shared, F failed; T s compiling (how)": shared
+// counts the passes handed a program another pass had built; the time is what the compile, link
+// and reflection calls took (a driver may finish its machine code at the first draw).
 void PrintProgramSummary(const ProgramCounts& counts) {
-    std::printf("programs: %zu linked, %zu shared, %zu failed; %.3f s compiling (%s)\n",
-                counts.linked, counts.shared, counts.failed, counts.compileSeconds,
-                counts.parallel ? "in the driver's threads" : "one at a time");
+    std::printf(
+        "programs: %zu asked for, %zu distinct; %zu linked, %zu shared, %zu failed; "
+        "%.3f s compiling (%s)\n",
+        counts.requested, counts.distinct, counts.linked, counts.shared, counts.failed,
+        counts.compileSeconds, counts.parallel ? "in the driver's threads" : "one at a time");
 }
 
 }  // namespace

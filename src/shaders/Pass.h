@@ -80,6 +80,7 @@ private:
     bool IsStubSlot(const Slot* slot) const;
     void ReportMissingStub();
     void ReleaseProgram();
+    static std::shared_ptr<ShaderProgram> AcquireProgram(const ShaderSource& built);
     static std::vector<NodePtr> NodesRead(const ShaderSource& built);
     std::vector<NodePtr> HiddenSlotNodes() const;
     void MakeHiddenSlots();

@@ -79,6 +79,8 @@ TEST_F(ProgramCacheTest, EqualTextsShareOneProgram) {
     EXPECT_EQ(made.Count(), 2);
 
     const ProgramCounts counts = programs.GetCounts();
+    EXPECT_EQ(counts.requested, 3u);
+    EXPECT_EQ(counts.distinct, 2u);
     EXPECT_EQ(counts.linked, 2u);
     EXPECT_EQ(counts.shared, 1u);
     EXPECT_EQ(counts.failed, 0u);
