@@ -432,28 +432,19 @@ std::shared_ptr<ShaderProgram> OpenGLAPI::CreateShaderFromSource(const char* ver
     shader->program = glCreateProgram();
     shader->vertexShader = CompileAndAttachShader(shader->program, GL_VERTEX_SHADER, vertexSource);
     if (shader->vertexShader == 0) {
-        Log(LogLevel::Warning, u"[OpenGLAPI::CreateShaderFromSource():168]: ",
-            "Vertex shader compilation failed.");
+        ReportStageFailure(GL_VERTEX_SHADER);
         return nullptr;  // the record deletes the program
     }
     shader->fragmentShader =
         CompileAndAttachShader(shader->program, GL_FRAGMENT_SHADER, fragmentSource);
     if (shader->fragmentShader == 0) {
-        Log(LogLevel::Warning, u"[OpenGLAPI::CreateShaderFromSource():176]: ",
-            "Fragment shader compilation failed.");
+        ReportStageFailure(GL_FRAGMENT_SHADER);
         return nullptr;
     }
-    if (!LinkProgram(shader->program)) {
+    if (!LinkProgram(*shader)) {
         return nullptr;
     }
-
-    ReflectUniformBlock(*shader);
-    ReflectSamplers(*shader);
-    ReflectVertexAttributes(*shader);
-
-    glGenBuffers(1, &shader->uniformBuffer);
-    glBindBuffer(GL_UNIFORM_BUFFER, shader->uniformBuffer);
-    glBufferData(GL_UNIFORM_BUFFER, shader->blockSize, nullptr, GL_DYNAMIC_DRAW);
+    FinishProgram(*shader);
     return shader;
 }
 

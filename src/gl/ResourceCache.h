@@ -7,6 +7,7 @@
 
 #include "core/ProcessWide.h"
 #include "gl/GpuMesh.h"
+#include "gl/ProgramCache.h"
 #include "gl/TextureFormat.h"
 #include "gl/TextureResource.h"
 #include "gl/VertexFormat.h"
@@ -46,6 +47,10 @@ public:
     // destroys the texture itself, and the holder then lets go of nothing. Null for null.
     std::shared_ptr<TextureResource> ShareTexture(TextureResource* texture);
 
+    // One program per distinct pair of shader texts, shared by the passes; valid as long as the
+    // cache, whose going deletes only the builds nobody asked for.
+    ProgramCache& GetPrograms() { return programs; }
+
     size_t GetMeshCount() const { return meshes.size(); }
     size_t GetTextureCount() const { return textures.size(); }
 
@@ -55,4 +60,5 @@ private:
     std::unordered_map<TextureResource*, std::unique_ptr<TextureResource>> textures;
     // What holders from ShareTexture reach the cache through while it lives.
     std::shared_ptr<ResourceCache*> self = std::make_shared<ResourceCache*>(this);
+    ProgramCache programs;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/Logger.h"
 
@@ -47,6 +48,12 @@ UniformBlockMember ReadBlockMember(GLuint program, GLuint index) {
                               values[3]};
 }
 
+// Logs the line and keeps it, so that a later user of the program can log it again.
+void LogNote(ShaderProgram& shader, LogLevel level, const char16_t* prefix, std::string text) {
+    Log(level, prefix, "%s", text.c_str());
+    shader.notes.push_back(ProgramNote{level, prefix, std::move(text)});
+}
+
 }  // namespace
 
 // A build that stopped early leaves some names 0; only made objects are deleted.
@@ -77,33 +84,66 @@ uint32_t CompileAndAttachShader(uint32_t program, uint32_t stage, const char* so
         return shader;
     }
 
+    ReportCompileFailure(shader, source);
+    glDeleteShader(shader);
+    return 0;
+}
+
+void ReportCompileFailure(uint32_t shader, const char* source) {
     Log(LogLevel::Info, u"[CompileAndAttachShader():138]: ", "\n%s", source);
     GLint logLength = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
     std::vector<char> infoLog = NameBuffer(logLength);
     glGetShaderInfoLog(shader, static_cast<GLsizei>(infoLog.size()), nullptr, infoLog.data());
     Log(LogLevel::Error, u"[CompileAndAttachShader():144]: ", "%s", infoLog.data());
-    glDeleteShader(shader);
-    return 0;
 }
 
-bool LinkProgram(uint32_t program) {
-    glLinkProgram(program);
+void ReportStageFailure(uint32_t stage) {
+    if (stage == GL_VERTEX_SHADER) {
+        Log(LogLevel::Warning, u"[OpenGLAPI::CreateShaderFromSource():168]: ",
+            "Vertex shader compilation failed.");
+    } else {
+        Log(LogLevel::Warning, u"[OpenGLAPI::CreateShaderFromSource():176]: ",
+            "Fragment shader compilation failed.");
+    }
+}
+
+bool LinkProgram(ShaderProgram& shader) {
+    glLinkProgram(shader.program);
+    return ReadLinkResult(shader);
+}
+
+bool ReadLinkResult(ShaderProgram& shader) {
     GLint linked = GL_FALSE, logLength = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
+    glGetProgramiv(shader.program, GL_LINK_STATUS, &linked);
+    glGetProgramiv(shader.program, GL_INFO_LOG_LENGTH, &logLength);
     if (logLength > 1) {
         std::vector<char> infoLog = NameBuffer(logLength);
-        glGetProgramInfoLog(program, logLength, nullptr, infoLog.data());
+        glGetProgramInfoLog(shader.program, logLength, nullptr, infoLog.data());
         if (linked != GL_TRUE) {
             Log(LogLevel::Error, u"[OpenGLAPI::CreateShaderFromSource():197]: ",
                 "Can't link shader: %s", infoLog.data());
         } else {
-            Log(LogLevel::Warning, u"[OpenGLAPI::CreateShaderFromSource():199]: ",
-                "Shader compiler: %s", infoLog.data());
+            LogNote(shader, LogLevel::Warning, u"[OpenGLAPI::CreateShaderFromSource():199]: ",
+                    std::string("Shader compiler: ") + infoLog.data());
         }
     }
     return linked == GL_TRUE;
+}
+
+void FinishProgram(ShaderProgram& shader) {
+    ReflectUniformBlock(shader);
+    ReflectSamplers(shader);
+    ReflectVertexAttributes(shader);
+    glGenBuffers(1, &shader.uniformBuffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, shader.uniformBuffer);
+    glBufferData(GL_UNIFORM_BUFFER, shader.blockSize, nullptr, GL_DYNAMIC_DRAW);
+}
+
+void RepeatNotes(const ShaderProgram& shader) {
+    for (const ProgramNote& note : shader.notes) {
+        Log(note.level, note.prefix, "%s", note.text.c_str());
+    }
 }
 
 VertexSemantic FindVertexSemantic(const std::string& name) {
@@ -180,8 +220,8 @@ void ReflectVertexAttributes(ShaderProgram& shader) {
         }
         const VertexSemantic semantic = FindVertexSemantic(name.data());
         if (semantic == VertexSemantic::Unknown) {
-            Log(LogLevel::Error, u"[OpenGLAPI::CreateShaderFromSource():346]: ",
-                "Unrecognized vertex attribute name: %s", name.data());
+            LogNote(shader, LogLevel::Error, u"[OpenGLAPI::CreateShaderFromSource():346]: ",
+                    std::string("Unrecognized vertex attribute name: ") + name.data());
         }
         shader.attributes.push_back(
             VertexAttribute{name.data(), ValueTypeOf(type, false), location, semantic});

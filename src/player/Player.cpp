@@ -33,6 +33,7 @@
 #include "player/Stage.h"
 #include "player/Stopwatch.h"
 #include "player/VideoExport.h"
+#include "render/Material.h"
 #include "render/SolidMaterial.h"
 #include "shaders/Pass.h"
 #include "shaders/StubLibrary.h"
@@ -117,6 +118,22 @@ std::vector<Pass*> ListPasses(const std::vector<NodePtr>& nodes) {
     return passes;
 }
 
+// Lets the driver start on every program the document's first frames will compile (its passes,
+// and the shadow pass of its solid materials) before the first of them is waited for.
+void SubmitPrograms(const std::shared_ptr<Document>& document) {
+    const std::vector<NodePtr> nodes = ListNodes(document);
+    for (const Pass* pass : ListPasses(nodes)) {
+        pass->SubmitProgram();
+    }
+    for (const NodePtr& node : nodes) {
+        if (const auto* solid = dynamic_cast<const SolidMaterial*>(node.get())) {
+            if (const std::shared_ptr<Pass> shadow = solid->GetMaterial()->GetPass(0)) {
+                shadow->SubmitProgram();
+            }
+        }
+    }
+}
+
 std::string StubName(TypedSlot<StubNode>& slot) {
     const auto stub = std::dynamic_pointer_cast<StubNode>(slot.GetNode());
     if (stub == nullptr) {
@@ -147,6 +164,17 @@ void PrintDocumentSummary(const std::string& path, const std::shared_ptr<Documen
                     StubName(pass->GetVertexShaderSlot()).c_str(),
                     StubName(pass->GetFragmentShaderSlot()).c_str());
     }
+}
+
+// "programs: A asked for, D distinct; L linked, S shared, F failed; T s compiling (how)": shared
+// counts the passes handed a program another pass had built; the time is what the compile, link
+// and reflection calls took (a driver may finish its machine code at the first draw).
+void PrintProgramSummary(const ProgramCounts& counts) {
+    std::printf(
+        "programs: %zu asked for, %zu distinct; %zu linked, %zu shared, %zu failed; "
+        "%.3f s compiling (%s)\n",
+        counts.requested, counts.distinct, counts.linked, counts.shared, counts.failed,
+        counts.compileSeconds, counts.parallel ? "in the driver's threads" : "one at a time");
 }
 
 }  // namespace
@@ -287,6 +315,7 @@ void Player::ShowLoadingScreen() {
     if (loadingDocument == nullptr) {
         return;
     }
+    SubmitPrograms(loadingDocument);
     const int frames = options.mode == PlayerMode::Play ? kLoadingFrames : 1;
     for (int frame = 0; frame < frames; ++frame) {
         stage->Render(*loadingDocument->GetMovie(), 0.0f);
@@ -307,6 +336,7 @@ bool Player::LoadDemoDocument() {
 // Every node of the demo brought up to date, twenty times over: the first pass builds meshes,
 // shader sources and programs; later ones redo what the earlier ones made out of date.
 void Player::WarmUp() {
+    SubmitPrograms(demoDocument);
     for (int pass = 0; pass < kWarmUpPasses; ++pass) {
         for (const NodePtr& node : ListNodes(demoDocument)) {
             Evaluate(node);
@@ -507,6 +537,7 @@ void Player::PrintSummary() const {
     PrintDocumentSummary(options.PathOf(kDemoFile), demoDocument);
     std::printf("movie: %g beats at %g BPM; %" PRId64 " frames drawn\n",
                 static_cast<double>(movieLength), static_cast<double>(tempo), framesDrawn);
+    PrintProgramSummary(cache->GetPrograms().GetCounts());
     std::printf("errors: %zu\n", errors.Get());
     std::fflush(stdout);
 }

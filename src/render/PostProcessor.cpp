@@ -115,9 +115,14 @@ PostProcessor::PostProcessor()
       composite(MakePass(kCompositeSetup)),
       depthOfField(MakePass(kDepthOfFieldSetup)) {
     ReportMissingStubs();
-    // Compiled now, at start-up; the shadow pass compiles when a solid material first draws.
-    for (Pass* pass : {blurHorizontalFirst.get(), blurHorizontal.get(), blurVertical.get(),
-                       composite.get(), depthOfField.get()}) {
+    // Compiled now, at start-up, all five started before the first is waited for; the shadow
+    // pass compiles when a solid material first draws.
+    Pass* const fullScreen[] = {blurHorizontalFirst.get(), blurHorizontal.get(), blurVertical.get(),
+                                composite.get(), depthOfField.get()};
+    for (const Pass* pass : fullScreen) {
+        pass->SubmitProgram();
+    }
+    for (Pass* pass : fullScreen) {
         Evaluate(pass);
     }
     MakeQuad();

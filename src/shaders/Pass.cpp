@@ -7,6 +7,7 @@
 
 #include "core/Logger.h"
 #include "gl/OpenGLAPI.h"
+#include "gl/ResourceCache.h"
 #include "gl/TextureResource.h"
 #include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
@@ -228,11 +229,7 @@ void Pass::Operate() {
     }
     ReleaseProgram();
     Log(LogLevel::Info, u"[Pass::Operate():54]: ", "Building shader program...");
-    // Without OpenGL (the loader's fuzz target) no program is made, and the line below says so.
-    if (OpenGLAPI* gl = OpenGLAPI::TryGet()) {
-        program =
-            gl->CreateShaderFromSource(source->vertexText.c_str(), source->fragmentText.c_str());
-    }
+    program = AcquireProgram(*source);
     if (!program) {
         Log(LogLevel::Error, u"[Pass::Operate():58]: ", "Missing shader compilation result.");
         return;
@@ -240,6 +237,26 @@ void Pass::Operate() {
     PairMembersWithBindings();
     PairSamplersWithBindings();
     blockData.resize(static_cast<size_t>(std::max(program->blockSize, 0)), 0);
+}
+
+// Through the program cache, so that passes with equal texts share one program. Without OpenGL
+// (the loader's fuzz target) no program is made, and Operate says so.
+std::shared_ptr<ShaderProgram> Pass::AcquireProgram(const ShaderSource& built) {
+    OpenGLAPI* gl = OpenGLAPI::TryGet();
+    if (gl == nullptr) {
+        return nullptr;
+    }
+    if (ResourceCache* cache = ResourceCache::TryGet()) {
+        return cache->GetPrograms().Acquire(built.vertexText, built.fragmentText);
+    }
+    return gl->CreateShaderFromSource(built.vertexText.c_str(), built.fragmentText.c_str());
+}
+
+void Pass::SubmitProgram() const {
+    ResourceCache* cache = ResourceCache::TryGet();
+    if (source && !program && !clean && cache != nullptr) {
+        cache->GetPrograms().Submit(source->vertexText, source->fragmentText);
+    }
 }
 
 void Pass::PairMembersWithBindings() {

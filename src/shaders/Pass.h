@@ -38,6 +38,10 @@ public:
     // pass a dependant of every value node the program reads. Leaves the pass without a program.
     void BuildShaderSource();
 
+    // When the next Evaluate will compile, lets the driver start on the program now (where it
+    // compiles in threads of its own); that Evaluate then only collects it. Logs nothing.
+    void SubmitProgram() const;
+
     // Prepares the GPU for one draw: evaluates the pass (compiling when the source was rebuilt),
     // then, with a program, render state, uniform block and samplers. Binds nothing without one.
     void Apply(const GlobalValues& values);
@@ -76,6 +80,7 @@ private:
     bool IsStubSlot(const Slot* slot) const;
     void ReportMissingStub();
     void ReleaseProgram();
+    static std::shared_ptr<ShaderProgram> AcquireProgram(const ShaderSource& built);
     static std::vector<NodePtr> NodesRead(const ShaderSource& built);
     std::vector<NodePtr> HiddenSlotNodes() const;
     void MakeHiddenSlots();

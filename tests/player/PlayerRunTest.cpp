@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,22 @@ std::string ReadText(const std::string& path) {
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// The figures of the summary's "programs:" line: asked for, distinct, linked, shared, failed;
+// empty without the line.
+std::vector<int> ProgramFigures(const std::string& out) {
+    static const std::regex line(
+        R"(programs: (\d+) asked for, (\d+) distinct; (\d+) linked, (\d+) shared, (\d+) failed; )"
+        R"([0-9.]+ s compiling \((in the driver's threads|one at a time)\)\n)");
+    std::smatch found;
+    std::vector<int> figures;
+    if (std::regex_search(out, found, line)) {
+        for (size_t group = 1; group <= 5; ++group) {
+            figures.push_back(std::stoi(found[group].str()));
+        }
+    }
+    return figures;
 }
 
 // A copy of the test demo's files in a folder of its own, the stub folder linked.
@@ -58,6 +75,14 @@ TEST(PlayerRun, ChecksTheTestDemoCleanAndSummarisesIt) {
     EXPECT_TRUE(Contains(run.out, "movie: 8 beats at 120 BPM; 4 frames drawn")) << run.out;
     EXPECT_FALSE(Contains(run.out, "has no program")) << run.out;
     EXPECT_FALSE(Contains(run.err, "[WinMain():145]: dev ")) << run.err;  // no audio devices used
+
+    // Every request is either linked or shared, and each distinct text was linked once.
+    const std::vector<int> programs = ProgramFigures(run.out);
+    ASSERT_EQ(programs.size(), 5u) << run.out;
+    EXPECT_GT(programs[0], 0);
+    EXPECT_EQ(programs[0], programs[2] + programs[3]) << run.out;
+    EXPECT_EQ(programs[1], programs[2]) << run.out;
+    EXPECT_EQ(programs[4], 0) << run.out;
 }
 
 // A pass whose fragment stub does not compile:
@@ -84,6 +109,9 @@ TEST(PlayerRun, CheckFailsOnAStubThatDoesNotCompileAndNamesIt) {
         << run.out;
     EXPECT_FALSE(Contains(run.out, "errors: 0\n")) << run.out;
     EXPECT_TRUE(Contains(run.err, "noSuchValue")) << run.err;
+    const std::vector<int> programs = ProgramFigures(run.out);
+    ASSERT_EQ(programs.size(), 5u) << run.out;
+    EXPECT_EQ(programs[4], 1) << run.out;
 }
 
 // What a check reports about the files around the demo document.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DrawRecorder.h"
@@ -11,6 +12,7 @@
 #include "NodeFactory.h"
 #include "PlayerRenderTest.h"
 #include "StubGraphs.h"
+#include "gl/ProgramCache.h"
 #include "render/CubeMeshNode.h"
 #include "render/Drawable.h"
 #include "render/Material.h"
@@ -123,6 +125,49 @@ TEST_F(SolidMaterialTest, ColorSetsTheDrawnColour) {
         EXPECT_TRUE(NearPixels(target.At(kSize / 2, kSize / 2), c.pixel))
             << c.color.x << " " << c.color.y << " " << c.color.z;
     }
+}
+
+// Two solid materials run the same stub texts: they share one program, and each still draws its
+// own colour, whichever drew last.
+TEST_F(SolidMaterialTest, TwoShareOneProgramAndDrawTheirOwnColours) {
+    struct Lit {
+        std::shared_ptr<SolidMaterial> solid;
+        std::shared_ptr<Drawable> drawable;
+        std::vector<uint8_t> pixel;
+    };
+    const auto makeLit = [this](Vec3 color, std::vector<uint8_t> pixel) {
+        Lit lit{Create<SolidMaterial>("Solid Material"), Create<Drawable>("Drawable"),
+                std::move(pixel)};
+        auto cube = Create<CubeMeshNode>("Cube");
+        for (auto* size : {&cube->SizeX(), &cube->SizeY(), &cube->SizeZ()}) {
+            size->GetDefault()->SetValue(0.5f);
+        }
+        lit.drawable->Mesh().Connect(cube);
+        lit.drawable->MaterialSlot().Connect(lit.solid);
+        EXPECT_TRUE(lit.solid->FindSlot("Glow")->Connect(MakeFloat(1.0f)));
+        EXPECT_TRUE(lit.solid->FindSlot("Color")->Connect(MakeValue<ValueType::Vec3>(color)));
+        return lit;
+    };
+    const Lit lits[] = {makeLit({0.8f, 0.2f, 0.4f}, {204, 51, 102, 255}),
+                        makeLit({0.0f, 1.0f, 0.0f}, {0, 255, 0, 255})};
+
+    TestTarget target(gl(), kSize, kSize);
+    const ProgramCounts before = cache().GetPrograms().GetCounts();
+    std::vector<GLint> used;
+    for (const Lit* lit : {&lits[0], &lits[1], &lits[0]}) {
+        target.Clear(0x0000FF);
+        lit->drawable->Render(GlobalValues(), Material::kSolidPass, PrimitiveType::Triangles);
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        used.push_back(program);
+        target.Bind();
+        EXPECT_TRUE(NearPixels(target.At(kSize / 2, kSize / 2), lit->pixel));
+    }
+    EXPECT_NE(used[0], 0);
+    EXPECT_EQ(used, (std::vector<GLint>{used[0], used[0], used[0]}));
+    const ProgramCounts after = cache().GetPrograms().GetCounts();
+    EXPECT_EQ(after.linked - before.linked, 1u);
+    EXPECT_EQ(after.shared - before.shared, 1u);
 }
 
 // A new text of the library's fragment stub changes every solid material's slots.

@@ -10,6 +10,7 @@
 #include "StubGraphs.h"
 #include "document/JSONDeserializer.h"
 #include "gl/GpuMesh.h"
+#include "gl/ProgramCache.h"
 #include "gl/TextureResource.h"
 #include "graph/Evaluate.h"
 #include "graph/MessageQueue.h"
@@ -771,6 +772,63 @@ TEST_F(PassTest, ARingOfStubsBuildsThePassAndTheLoadEnds) {
     JSONDeserializer loader(text);
     EXPECT_LT(MessageQueue::Get().HandledCount() - before, 1000u);
     EXPECT_GE(log.CountContaining(LogLevel::Info, kPipeline), 1u) << log.Dump();
+}
+
+// A pass with the values fragment, fed by nodes of its own.
+struct ValuesPass {
+    std::shared_ptr<Pass> pass;
+    std::shared_ptr<StubNode> fragment;
+};
+
+// Passes whose texts are equal share one program and still draw with their own values, in any
+// order. A pass whose stub changes gets a program of its own while the other keeps the shared one;
+// the last pass to let go of a program takes its GL objects with it.
+TEST_F(PassTest, PassesWithEqualTextsShareOneProgram) {
+    const auto makeValuesPass = [this](float amount, float green) {
+        ValuesPass made{nullptr, MakeStub(kValuesFragment)};
+        EXPECT_TRUE(
+            ConnectParam(*made.fragment, "amount", MakeValueNode<ValueType::Float>(amount)));
+        EXPECT_TRUE(ConnectParam(*made.fragment, "tint",
+                                 MakeValueNode<ValueType::Vec4>(Vec4{0, green, 0, 1})));
+        made.pass = MakePass(MakeStub(kScreenVertex), made.fragment);
+        DrawPlainly(*made.pass);
+        return made;
+    };
+    ValuesPass first = makeValuesPass(0.25f, 0.5f);
+    ValuesPass second = makeValuesPass(0.75f, 1.0f);
+    ASSERT_EQ(first.pass->GetShaderSource()->fragmentText,
+              second.pass->GetShaderSource()->fragmentText);
+    GlobalValues values;
+    values.gDiffuseColor = Vec4{0, 0, 1, 1};
+    const Pixel firstColour{64, 128, 255, 255};
+    const Pixel secondColour{191, 255, 255, 255};
+
+    const ProgramCounts before = cache().GetPrograms().GetCounts();
+    LogCapture log;
+    EXPECT_PRED2(NearPixels, Draw(*first.pass, values), firstColour);
+    const GLint shared = GetInteger(GL_CURRENT_PROGRAM);
+    const GLint sharedBuffer = GetInteger(GL_UNIFORM_BUFFER_BINDING);
+    EXPECT_PRED2(NearPixels, Draw(*second.pass, values), secondColour);
+    EXPECT_EQ(GetInteger(GL_CURRENT_PROGRAM), shared);
+    EXPECT_PRED2(NearPixels, Draw(*first.pass, values), firstColour);
+    const ProgramCounts after = cache().GetPrograms().GetCounts();
+    EXPECT_EQ(after.linked - before.linked, 1u);
+    EXPECT_EQ(after.shared - before.shared, 1u);
+    EXPECT_EQ(log.CountContaining(LogLevel::Info, kProgram), 2u) << log.Dump();
+
+    second.fragment->GetSourceSlot().GetDefault()->SetValue(kGreenFragment);
+    EXPECT_PRED2(NearPixels, Draw(*second.pass, values), (Pixel{0, 255, 0, 191}));
+    const GLint changed = GetInteger(GL_CURRENT_PROGRAM);
+    EXPECT_NE(changed, shared);
+    EXPECT_PRED2(NearPixels, Draw(*first.pass, values), firstColour);
+    EXPECT_EQ(GetInteger(GL_CURRENT_PROGRAM), shared);
+
+    // The second pass's program is the current one, so the first goes at once.
+    EXPECT_PRED2(NearPixels, Draw(*second.pass, values), (Pixel{0, 255, 0, 191}));
+    first = ValuesPass{};
+    EXPECT_FALSE(glIsProgram(static_cast<GLuint>(shared)));
+    EXPECT_FALSE(glIsBuffer(static_cast<GLuint>(sharedBuffer)));
+    EXPECT_TRUE(glIsProgram(static_cast<GLuint>(changed)));
 }
 
 }  // namespace
