@@ -8,6 +8,9 @@
 #ifndef LUMO_VERSION
 #define LUMO_VERSION "unknown"
 #endif
+#ifndef LUMO_REVISION
+#define LUMO_REVISION "unknown"
+#endif
 
 namespace {
 
@@ -70,7 +73,8 @@ class CommandLine {
 public:
     explicit CommandLine(PlayerOptions& options)
         : options(options), app(kDescription, "lumo-player") {
-        app.set_version_flag("--version", "lumo-player " LUMO_VERSION);
+        app.set_version_flag("--version",
+                             "lumo-player " LUMO_VERSION " (source revision " LUMO_REVISION ")");
         app.footer(kFooter);
         AddDemoOptions();
         AddWindowOptions();
@@ -100,6 +104,7 @@ private:
             ->check(CLI::IsMember({"info", "warning", "error"}, CLI::ignore_case))
             ->type_name("LEVEL")
             ->capture_default_str();
+        app.add_flag("--verbose,-v", verbose, "show every log line, as --log-level info does");
     }
 
     void AddWindowOptions() {
@@ -141,7 +146,7 @@ private:
                        : capture->count() > 0 ? PlayerMode::Capture
                                               : PlayerMode::Play;
         options.vsync = !noVsync;
-        options.logLevel = LevelNamed(logLevelText);
+        options.logLevel = verbose ? LogLevel::Info : LevelNamed(logLevelText);
     }
 
     void ApplySize() {
@@ -169,7 +174,8 @@ private:
     PlayerOptions& options;
     CLI::App app;
     std::string sizeText;
-    std::string logLevelText = "info";
+    std::string logLevelText = "warning";
+    bool verbose = false;
     bool noVsync = false;
     double fromValue = 0.0;
     double toValue = 0.0;

@@ -33,7 +33,8 @@ struct PlayerOptions {
     double framesPerSecond = 60.0;
     std::optional<float> fromBeat;  // the capture's first frame; 0 when not given
     std::optional<float> toBeat;    // the capture's last beat; the movie's length when not given
-    LogLevel logLevel = LogLevel::Info;
+    // The least level of log line shown: warnings and errors unless --verbose or --log-level.
+    LogLevel logLevel = LogLevel::Warning;
 
     static constexpr int kDefaultWidth = 1280;
     static constexpr int kDefaultHeight = 720;
