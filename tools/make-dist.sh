@@ -50,9 +50,11 @@ while [[ ${#queue[@]} -gt 0 ]]; do
     done
 done
 
+# shellcheck disable=SC2016 # $ORIGIN is the loader's word, not the shell's
 patchelf --force-rpath --set-rpath '$ORIGIN/../lib' "$stage/bin/lumo-player"
 for library in "$stage"/lib/*; do
     # A RUNPATH serves the library's own needs and the decoders it opens itself.
+    # shellcheck disable=SC2016
     patchelf --set-rpath '$ORIGIN' "$library"
 done
 
