@@ -9,6 +9,10 @@
 #   make bench       the release build's benchmarks, then their figures against the goals
 #   make bench-check the same, failing when a figure passes its goal by more than the margin
 #   make bench-output  --benchmark, --capture and --video of the sample demo side by side
+#   make dist        the bundle for a stock desktop: dist/lumo-player-VERSION-linux-x86_64.tar.gz, .zip
+#   make deb         the Debian package: dist/lumo-player_VERSION_amd64.deb
+#   make package-check  both, then the bundle run as nobody from a read-only folder and the
+#                    package listed, linted (and installed and removed when root)
 WERROR ?= OFF
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
@@ -16,8 +20,9 @@ DEMO ?= demos/afterglow
 ARGS ?=
 CMAKE_COMMON = -G Ninja -DLUMO_WERROR=$(WERROR)
 SOURCE_DIRS = src tests bench tools
+VERSION = $(shell awk '/^project/ {print $$3; exit}' CMakeLists.txt)
 
-.PHONY: deps build test test-asan bench bench-run bench-check bench-output fuzz fuzz-run play format format-check check-layers clean
+.PHONY: dist deb package-check deps build test test-asan bench bench-run bench-check bench-output fuzz fuzz-run play format format-check check-layers clean
 
 deps:
 	@tools/install-deps.sh
@@ -72,4 +77,14 @@ check-layers: deps
 	tools/check-layers.py
 
 clean:
-	rm -rf build build-asan build-fuzz build-release
+	rm -rf build build-asan build-fuzz build-release dist
+
+dist: build
+	tools/make-dist.sh build $(VERSION) dist
+
+deb: build
+	cd build && cpack -G DEB
+
+package-check: dist deb
+	tests/packaging/check-bundle.sh dist/lumo-player-$(VERSION)-linux-x86_64.tar.gz
+	tests/packaging/check-deb.sh dist/lumo-player_$(VERSION)_amd64.deb

@@ -11,6 +11,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgl-dev
   ffmpeg parallel
   xvfb xauth xdotool imagemagick
+  patchelf help2man lintian zip dpkg-dev file binutils util-linux
 )
 
 missing=()

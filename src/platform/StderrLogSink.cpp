@@ -1,6 +1,9 @@
 #include "platform/StderrLogSink.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -22,6 +25,19 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
+// The last line written, and how many times it came again since without being written.
+struct LastLine {
+    int32_t level = -1;
+    std::string bytes;
+    uint64_t repeats = 0;
+};
+
+LastLine lastLine;
+
+void WriteBytes(const std::string& bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
+
 bool IsHighSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit < 0xDC00;
 }
@@ -31,13 +47,17 @@ bool IsLowSurrogate(char16_t unit) {
 
 }  // namespace
 
-LogLevel StderrLogSink::minimumLevel = LogLevel::Info;
+LogLevel StderrLogSink::minimumLevel = LogLevel::Warning;
 
 void StderrLogSink::Register() {
+    static const bool countAtExit = std::atexit(&StderrLogSink::WriteRepeatCount) == 0;
+    (void)countAtExit;
     logSinks.Add(nullptr, &StderrLogSink::Write);
 }
 
 void StderrLogSink::Unregister() {
+    WriteRepeatCount();
+    lastLine = LastLine();
     logSinks.Remove(nullptr, &StderrLogSink::Write);
 }
 
@@ -65,6 +85,22 @@ void StderrLogSink::Write(void*, LogRecord record) {
     if (record.level < static_cast<int32_t>(minimumLevel)) {
         return;
     }
-    const std::string line = Encode(record.text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::string bytes = Encode(record.text) + "\n";
+    if (record.level == lastLine.level && bytes == lastLine.bytes) {
+        ++lastLine.repeats;
+        return;
+    }
+    WriteRepeatCount();
+    WriteBytes(bytes);
+    lastLine.level = record.level;
+    lastLine.bytes = std::move(bytes);
+}
+
+void StderrLogSink::WriteRepeatCount() {
+    if (lastLine.repeats == 0) {
+        return;
+    }
+    WriteBytes("\xE2\x80\xA6 repeated " + std::to_string(lastLine.repeats) +
+               (lastLine.repeats == 1 ? " time\n" : " times\n"));
+    lastLine.repeats = 0;
 }

@@ -8,10 +8,30 @@
 #ifndef LUMO_VERSION
 #define LUMO_VERSION "unknown"
 #endif
+#ifndef LUMO_REVISION
+#define LUMO_REVISION "unknown"
+#endif
 
 namespace {
 
 constexpr int kMaxSide = 16384;
+
+// The option that chose `mode`, for messages about options that do not go with it.
+std::string ModeName(PlayerMode mode) {
+    switch (mode) {
+        case PlayerMode::Check:
+            return "--check";
+        case PlayerMode::Capture:
+            return "--capture";
+        case PlayerMode::Benchmark:
+            return "--benchmark";
+        case PlayerMode::Video:
+            return "--video";
+        case PlayerMode::Play:
+            break;
+    }
+    return "playing";
+}
 
 const char* const kDescription =
     "lumo-player: plays a real-time demo in step with its music.\n"
@@ -80,7 +100,8 @@ class CommandLine {
 public:
     explicit CommandLine(PlayerOptions& options)
         : options(options), app(kDescription, "lumo-player") {
-        app.set_version_flag("--version", "lumo-player " LUMO_VERSION);
+        app.set_version_flag("--version",
+                             "lumo-player " LUMO_VERSION " (source revision " LUMO_REVISION ")");
         app.footer(kFooter);
         AddDemoOptions();
         AddWindowOptions();
@@ -113,6 +134,7 @@ private:
             ->check(CLI::IsMember({"info", "warning", "error"}, CLI::ignore_case))
             ->type_name("LEVEL")
             ->capture_default_str();
+        app.add_flag("--verbose,-v", verbose, "show every log line, as --log-level info does");
     }
 
     void AddWindowOptions() {
@@ -199,7 +221,7 @@ private:
                        : chosen == video     ? PlayerMode::Video
                                              : PlayerMode::Play;
         options.vsync = !noVsync;
-        options.logLevel = LevelNamed(logLevelText);
+        options.logLevel = verbose ? LogLevel::Info : LevelNamed(logLevelText);
     }
 
     void AddPlayingOptions() {
@@ -237,8 +259,7 @@ private:
                                      "--stats", "--stats-json"}) {
                 if (app.count(name) > 0) {
                     throw CLI::ValidationError(
-                        name, "only applies to playing, not to " +
-                                  std::string(check->count() > 0 ? "--check" : "--capture"));
+                        name, "only applies to playing, not to " + ModeName(options.mode));
                 }
             }
         }
@@ -280,7 +301,8 @@ private:
     PlayerOptions& options;
     CLI::App app;
     std::string sizeText;
-    std::string logLevelText = "info";
+    std::string logLevelText = "warning";
+    bool verbose = false;
     std::string clockText = "music";
     double startValue = 0.0;
     CLI::Option* start = nullptr;

@@ -46,7 +46,8 @@ struct PlayerOptions {
     std::string videoFile;
     int crf = 18;
     std::string preset = "veryfast";
-    LogLevel logLevel = LogLevel::Info;
+    // The least level of log line shown: warnings and errors unless --verbose or --log-level.
+    LogLevel logLevel = LogLevel::Warning;
 
     // Playing.
     ClockSource clock = ClockSource::Music;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -140,13 +141,14 @@ bool VideoProbe::Check(const std::string& path, const Expected& expected) {
     }
     const Stream& video = summary.video;
     const Stream& audio = summary.audio;
-    Log(LogLevel::Info, LOG_PREFIX,
-        "%s: %" PRId64 " frames at %.3f fps, %d x %d, picture %.3f s to %.3f s", path.c_str(),
-        video.packets, video.rate, video.width, video.height, video.start, video.end);
+    // What was written is the export's summary: on stdout, as --check's, not a log line.
+    std::printf("%s: %" PRId64 " frames at %.3f fps, %d x %d, picture %.3f s to %.3f s\n",
+                path.c_str(), video.packets, video.rate, video.width, video.height, video.start,
+                video.end);
     if (audio.present) {
-        Log(LogLevel::Info, LOG_PREFIX, "%s: sound %.3f s to %.3f s", path.c_str(), audio.start,
-            audio.end);
+        std::printf("%s: sound %.3f s to %.3f s\n", path.c_str(), audio.start, audio.end);
     }
+    std::fflush(stdout);
     bool good = true;
     const auto fail = [&](const std::string& what) {
         Log(LogLevel::Error, LOG_PREFIX, "%s: %s", path.c_str(), what.c_str());

@@ -82,12 +82,14 @@ TEST(PlayerExit, HelpAndVersionEndCleanly) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option :
          {"DEMO_DIR", "--windowed", "--size WxH", "--no-vsync", "--check", "--capture DIR", "--fps",
-          "--from", "--to", "--log-level", "Exit status:"}) {
+          "--from", "--to", "--log-level", "--verbose", "Exit status:"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
     }
     const PlayerRun version = RunPlayer({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("lumo-player ", 0), 0u) << version.out;
+    EXPECT_NE(version.out.find(" (source revision "), std::string::npos) << version.out;
+    EXPECT_EQ(version.out.find("(source revision )"), std::string::npos) << version.out;
 }
 
 // Whatever the demo folder lacks, one line says what and the exit status is 2.

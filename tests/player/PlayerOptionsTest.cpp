@@ -56,7 +56,7 @@ TEST(PlayerOptions, ReadsTheCaptureRangeVsyncAndLogLevel) {
     EXPECT_FALSE(defaults.fromBeat.has_value());
     EXPECT_FALSE(defaults.toBeat.has_value());
     EXPECT_TRUE(defaults.vsync);
-    EXPECT_EQ(defaults.logLevel, LogLevel::Info);
+    EXPECT_EQ(defaults.logLevel, LogLevel::Warning);  // warnings and errors, as programs do
 
     const PlayerOptions set = Parse({"--capture", "frames", "--fps", "29.97", "--from", "2.5",
                                      "--to", "2.5", "--no-vsync", "--log-level", "Warning"});
@@ -66,6 +66,9 @@ TEST(PlayerOptions, ReadsTheCaptureRangeVsyncAndLogLevel) {
     EXPECT_FALSE(set.vsync);
     EXPECT_EQ(set.logLevel, LogLevel::Warning);
     EXPECT_EQ(Parse({"--log-level", "error"}).logLevel, LogLevel::Error);
+    EXPECT_EQ(Parse({"--log-level", "info"}).logLevel, LogLevel::Info);
+    EXPECT_EQ(Parse({"--verbose"}).logLevel, LogLevel::Info);
+    EXPECT_EQ(Parse({"-v", "--log-level", "error"}).logLevel, LogLevel::Info);  // --verbose wins
 }
 
 TEST(PlayerOptions, ReadsThePlayingOptions) {

@@ -85,6 +85,34 @@ TEST(PlayerRun, ChecksTheTestDemoCleanAndSummarisesIt) {
     EXPECT_EQ(programs[4], 0) << run.out;
 }
 
+// By default a check prints its summary on stdout and nothing else: no Info line on stderr.
+// --verbose shows every line, exactly those --log-level info shows.
+TEST(PlayerRun, ChecksQuietlyUnlessVerbose) {
+    const std::vector<std::string> check{"--check", "--size", "64x36", TestDemoFolder()};
+    const PlayerRun quiet = RunPlayer(check);
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_TRUE(Contains(quiet.out, "errors: 0\n")) << quiet.out;
+
+    std::vector<std::string> verboseCheck{"--verbose"};
+    verboseCheck.insert(verboseCheck.end(), check.begin(), check.end());
+    std::vector<std::string> infoCheck{"--log-level", "info"};
+    infoCheck.insert(infoCheck.end(), check.begin(), check.end());
+    const PlayerRun verbose = RunPlayer(verboseCheck);
+    const PlayerRun info = RunPlayer(infoCheck);
+    EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
+    // The summary's compile time is measured, so it differs from run to run.
+    const std::regex seconds("[0-9.]+ s compiling");
+    EXPECT_EQ(std::regex_replace(verbose.out, seconds, "s compiling"),
+              std::regex_replace(quiet.out, seconds, "s compiling"));
+    EXPECT_EQ(verbose.err, info.err);
+    for (const char* line : {"[System::ReadFile():27]: Reading file done: ",
+                             "[JSONDeserializer::JSONDeserializer():25]: Loading done.",
+                             "[Pass::Operate():54]: Building shader program..."}) {
+        EXPECT_TRUE(Contains(verbose.err, line)) << line << "\n" << verbose.err;
+    }
+}
+
 // A pass whose fragment stub does not compile:
 //
 //   [Stub "test/quad-vertex"] --Vertex shader--> [Pass "broken"]

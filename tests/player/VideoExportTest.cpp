@@ -85,7 +85,7 @@ TEST(VideoExport, WritesTheFramesAndTheMusicAndMatchesTheCapture) {
     const PlayerRun run =
         RunPlayer({"--video", video, "--size", "160x90", "--fps", "10", TestDemoFolder()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(Contains(run.err, "demo.mp4: 40 frames at 10.000 fps, 160 x 90")) << run.err;
+    EXPECT_TRUE(Contains(run.out, "demo.mp4: 40 frames at 10.000 fps, 160 x 90")) << run.out;
     EXPECT_FALSE(std::filesystem::exists(video + ".part"));
     EXPECT_FALSE(std::filesystem::exists(video + ".picture.part"));
     const std::string picture = Probe(video, "v", "width,height,r_frame_rate,nb_read_packets");
