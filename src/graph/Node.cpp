@@ -324,9 +324,6 @@ bool Node::HearsConnectionChangeOf(const Slot& slot) const {
 }
 
 NodePtr Node::SelfReference() {
-    if (const NodePtr* held = MessageQueue::Get().ReferenceTo(this)) {
-        return *held;
-    }
     return weak_from_this().lock();
 }
 
