@@ -5,8 +5,9 @@
 
 #include <rapidjson/error/en.h>
 
+#include "core/LogDeferral.h"
 #include "core/Logger.h"
-#include "document/DocumentTree.h"
+#include "document/EntryStream.h"
 #include "document/Ghost.h"
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
@@ -18,6 +19,8 @@
 namespace {
 
 using rapidjson::Value;
+
+constexpr size_t kKeptBlockBytes = 1 << 20;
 
 void ReportParseError(rapidjson::ParseErrorCode code, size_t offset) {
     Log(LogLevel::Error, LOG_PREFIX, "Cannot parse the document: %s (at byte %zu).",
@@ -91,14 +94,26 @@ private:
 };
 
 JSONDeserializer::JSONDeserializer(const std::string& text) {
-    const DocumentTree tree(text, kMaxDepth);
-    if (!IsLoadable(tree)) {
-        ReportUnloadable(tree);
+    // The lines about entries stand only once the whole text is known to parse: until then they
+    // wait, and a text that does not parse leaves nothing but its own Error line.
+    LogDeferral deferral;
+    rapidjson::MemoryPoolAllocator<> keptPool(kKeptBlockBytes);
+    std::vector<KeptEntry> kept;
+    size_t index = 0;
+    EntryStream stream(
+        kMaxDepth,
+        [] {
+            Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():15]: ", "Loading nodes...");
+        },
+        [&](const Value& entry) { ReadEntry(entry, index++, kept, keptPool); });
+    const rapidjson::ParseResult result = stream.Parse(text);
+    if (!IsLoadable(stream, result)) {
+        DropCreated();
+        deferral.Discard();
+        ReportUnloadable(stream, result);
         return;
     }
-    Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():15]: ", "Loading nodes...");
-    std::vector<KeptEntry> kept;
-    ReadEntries(tree.NodesArray(), kept);
+    deferral.Release();
     Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():20]: ", "Loading connections...");
     ConnectKept(kept);
     Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():25]: ", "Loading done.");
@@ -117,46 +132,52 @@ const NodePtr& JSONDeserializer::FindNode(int32_t id) const {
     return place == NodeIds::kNone ? kNoNode : created[place];
 }
 
-void JSONDeserializer::ReadEntries(const Value& nodes, std::vector<KeptEntry>& kept) {
-    nodesById.Reserve(nodes.Size());
-    for (rapidjson::SizeType index = 0; index < nodes.Size(); ++index) {
-        JSONReader entry(nodes[index], index);
-        // The slot entries wait for the second pass, when every node exists.
-        if (const Value* slots = CreateNode(entry)) {
-            kept.push_back(KeptEntry{index, entry.GetId(), slots});
-        }
+void JSONDeserializer::ReadEntry(const Value& object, size_t index, std::vector<KeptEntry>& kept,
+                                 rapidjson::MemoryPoolAllocator<>& keptPool) {
+    nodesById.Reserve(index + 1);
+    JSONReader entry(object, index);
+    // The slot entries wait for the second pass, when every node exists; the rest goes.
+    if (const Value* slots = CreateNode(entry)) {
+        kept.push_back(KeptEntry{index, entry.GetId(), Value(*slots, keptPool)});
     }
 }
 
 void JSONDeserializer::ConnectKept(const std::vector<KeptEntry>& kept) {
     for (const KeptEntry& entry : kept) {
-        JSONReader reader(*entry.slots, entry.index);
+        JSONReader reader(entry.slots, entry.index);
         reader.SetId(entry.id);
-        ConnectSlots(reader, *entry.slots);
+        ConnectSlots(reader, entry.slots);
     }
 }
 
-bool JSONDeserializer::IsLoadable(const DocumentTree& tree) {
-    return !tree.Result().IsError() && tree.RootIsObject() &&
-           tree.GetNodes() == DocumentTree::Nodes::Array;
+bool JSONDeserializer::IsLoadable(const EntryStream& stream, const rapidjson::ParseResult& result) {
+    return !stream.TooDeep() && !result.IsError() && stream.RootIsObject() &&
+           stream.GetNodes() == EntryStream::Nodes::Array;
 }
 
-void JSONDeserializer::ReportUnloadable(const DocumentTree& tree) {
-    const rapidjson::ParseResult& result = tree.Result();
-    if (tree.TooDeep()) {
+void JSONDeserializer::ReportUnloadable(const EntryStream& stream,
+                                        const rapidjson::ParseResult& result) {
+    if (stream.TooDeep()) {
         Log(LogLevel::Error, LOG_PREFIX,
             "The document nests deeper than %d levels (at byte %zu); it is not loaded.", kMaxDepth,
             result.Offset());
     } else if (result.IsError()) {
         ReportParseError(result.Code(), result.Offset());
-    } else if (!tree.RootIsObject()) {
+    } else if (!stream.RootIsObject()) {
         Log(LogLevel::Error, LOG_PREFIX, "The document's root is not an object; it is not loaded.");
-    } else if (tree.GetNodes() == DocumentTree::Nodes::Missing) {
+    } else if (stream.GetNodes() == EntryStream::Nodes::Missing) {
         Log(LogLevel::Error, LOG_PREFIX, "The document has no \"nodes\"; it is not loaded.");
     } else {
         Log(LogLevel::Error, LOG_PREFIX,
             "The document's \"nodes\" is not an array; it is not loaded.");
     }
+}
+
+void JSONDeserializer::DropCreated() {
+    document = nullptr;
+    nodesById = NodeIds();
+    BreakCycles(created, nullptr);
+    created.clear();
 }
 
 const Value* JSONDeserializer::CreateNode(JSONReader& entry) {

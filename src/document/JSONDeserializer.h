@@ -12,20 +12,20 @@
 #include "document/NodeIds.h"
 #include "graph/Node.h"
 
-class DocumentTree;
 class EntrySlot;
+class EntryStream;
 class JSONPath;
 class JSONReader;
 class NodeClass;
 class Slot;
 
-// Turns the text of a document into a live node graph, all inside its constructor: the text is
-// parsed once into a tree (DocumentTree), then the first pass creates every node of "nodes" and
-// reads its class payload, entry by entry, and the second applies the slot entries (ghost flags,
+// Turns the text of a document into a live node graph, all inside its constructor: the first
+// pass creates every node of "nodes" and reads its class payload as the text is read, entry by
+// entry (EntryStream), keeping only the slot entries; the second applies those (ghost flags,
 // connections by id, default values), so a connection may name a node whose entry comes later.
-// A text that does not parse loads nothing and logs only its own Error line. Documents come from
-// outside: whatever is wrong with an entry is reported with one Error line naming the entry, and
-// loading goes on with the rest.
+// A text that turns out not to parse loads nothing and logs only its own Error line. Documents come
+// from outside: whatever is wrong with an entry is reported with one Error line naming the entry,
+// and loading goes on with the rest.
 //
 // The loader keeps every node it created alive until it is destroyed; afterwards only what the
 // document node reaches through its slots (or another owner holds) survives: the loader cuts the
@@ -33,8 +33,8 @@ class Slot;
 // releasing it frees its own cycles too.
 class JSONDeserializer {
 public:
-    // Texts nested deeper than this are refused before anything deeper is built: parsing
-    // recurses once per level.
+    // Texts nested deeper than this are refused before anything deeper is built: parsing and
+    // copying an entry's slot entries both recurse once per level.
     static constexpr int kMaxDepth = 64;
 
     explicit JSONDeserializer(const std::string& text);
@@ -53,16 +53,20 @@ public:
     const std::vector<NodePtr>& GetCreatedNodes() const { return created; }
 
 private:
-    // An entry that made a node, kept for the second pass: its slot entries, in the text's tree.
+    // An entry that made a node, kept for the second pass: its slot entries, copied out of the
+    // entry's tree, which does not outlive the entry's turn.
     struct KeptEntry {
         size_t index;
         int32_t id;
-        const rapidjson::Value* slots;
+        rapidjson::Value slots;
     };
 
-    void ReadEntries(const rapidjson::Value& nodes, std::vector<KeptEntry>& kept);
-    static bool IsLoadable(const DocumentTree& tree);
-    static void ReportUnloadable(const DocumentTree& tree);
+    void ReadEntry(const rapidjson::Value& object, size_t index, std::vector<KeptEntry>& kept,
+                   rapidjson::MemoryPoolAllocator<>& keptPool);
+    static bool IsLoadable(const EntryStream& stream, const rapidjson::ParseResult& result);
+    static void ReportUnloadable(const EntryStream& stream, const rapidjson::ParseResult& result);
+    // Lets go of every node made from a text that is not loaded after all.
+    void DropCreated();
 
     // The entry's first "slots" member when it made a node; null otherwise.
     const rapidjson::Value* CreateNode(JSONReader& entry);
