@@ -6,8 +6,8 @@
 #   make fuzz        build the libFuzzer targets (clang); make fuzz-run runs each for FUZZ_SECONDS
 #   make format      format the sources; make format-check fails on unformatted sources
 #   make check-layers  fails on an include that runs against the order of the layers
-#   make bench       the release build's benchmarks, then their figures against the goals
-#   make bench-check the same, failing when a figure passes its goal by more than the margin
+#   make bench       the release build's benchmarks, then their figures against the budgets
+#   make bench-check the same, failing when a figure is over its budget
 #   make bench-output  --benchmark, --capture and --video of the sample demo side by side
 #   make dist        the bundle for a stock desktop: dist/lumo-player-VERSION-linux-x86_64.tar.gz, .zip
 #   make deb         the Debian package: dist/lumo-player_VERSION_amd64.deb

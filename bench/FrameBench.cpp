@@ -115,7 +115,6 @@ void Frame(benchmark::State& state) {
     state.counters["unchanged_frame_us"] = unchanged / frames * 1e6;
     state.counters["us_per_rerun_node"] = moved / frames * 1e6 / static_cast<double>(rerun);
 }
-BENCHMARK(Frame)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(Frame)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

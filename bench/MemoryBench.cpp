@@ -1,6 +1,5 @@
 // What a loaded document keeps on the heap per entry, and the highest the heap climbs while it
-// loads against while RapidJSON alone builds the tree of the same text (the loader's tree is
-// part of its peak).
+// loads against while RapidJSON alone builds the tree of the same text.
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
@@ -62,10 +61,6 @@ void Memory(benchmark::State& state, DocumentGenerator::Layout layout) {
     state.counters["ratio"] = static_cast<double>(load.peak) / static_cast<double>(tree.peak);
 }
 BENCHMARK_CAPTURE(Memory, spread, DocumentGenerator::Layout::Spread)
-    ->Arg(100000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Memory, single_graph, DocumentGenerator::Layout::SingleGraph)
     ->Arg(100000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

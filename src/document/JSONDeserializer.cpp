@@ -1,12 +1,9 @@
 #include "document/JSONDeserializer.h"
 
-#include <algorithm>
 #include <array>
-#include <cstddef>
 #include <utility>
 
 #include <rapidjson/error/en.h>
-#include <rapidjson/reader.h>
 
 #include "core/LogDeferral.h"
 #include "core/Logger.h"
@@ -14,12 +11,9 @@
 #include "document/Ghost.h"
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
-#include "document/StreamedCurves.h"
 #include "graph/Evaluate.h"
-#include "graph/MessageQueue.h"
 #include "graph/NodeHeap.h"
 #include "graph/NodeRegistry.h"
-#include "graph/SlotName.h"
 #include "graph/ValueSlot.h"
 
 namespace {
@@ -33,11 +27,8 @@ void ReportParseError(rapidjson::ParseErrorCode code, size_t offset) {
         rapidjson::GetParseError_En(code), offset);
 }
 
-// The members of an entry that every node has, and of a slot entry, found in one pass. The
-// scalar ones come first, in the order EntryStream takes them apart.
-constexpr std::array<std::string_view, 4> kEntryMembers{"id", "node", "name", "position"};
-constexpr EntryStream::ScalarMembers kEntryScalars{kEntryMembers[0], kEntryMembers[1],
-                                                   kEntryMembers[2]};
+// The members of an entry that every node has, and of a slot entry, each found in one pass.
+constexpr std::array<std::string_view, 5> kEntryMembers{"id", "node", "name", "position", "slots"};
 constexpr std::array<std::string_view, 3> kSlotEntryMembers{"ghost", "connect", "default"};
 constexpr std::array<std::string_view, 2> kPositionMembers{"x", "y"};
 
@@ -54,46 +45,6 @@ bool SetDefaultOf(const JSONReader& entry, Slot& slot, const Value* found, const
         valueSlot->SetDefault(value);
     }
     return true;
-}
-
-// The first "position" of an entry whose other members of kEntryMembers were taken apart: the
-// tree holds little else than the payload, and a search with more names would cost more.
-const Value* FindPosition(const Value& object) {
-    const std::string_view position = kEntryMembers[3];
-    for (const auto& member : object.GetObject()) {
-        if (SameName(StringViewOf(member.name), position)) {
-            return &member.value;
-        }
-    }
-    return nullptr;
-}
-
-// The entry's members of kEntryMembers: those taken apart, and the others as its tree holds
-// them. A member taken apart was the first of its name; one of the name in the tree came after.
-std::array<const Value*, 4> FindEntryMembers(const Value& object,
-                                             const decltype(EntryStream::Apart::scalars)& scalars) {
-    if (scalars[0] != nullptr && scalars[1] != nullptr && scalars[2] != nullptr) {
-        return {scalars[0], scalars[1], scalars[2], FindPosition(object)};
-    }
-    std::array<const Value*, 4> found = JSONReader::FindAll(object, kEntryMembers);
-    for (size_t member = 0; member < scalars.size(); ++member) {
-        if (scalars[member] != nullptr) {
-            found[member] = scalars[member];
-        }
-    }
-    return found;
-}
-
-// FindAll for a position, sparing the search when it holds just "x" then "y", as editors write it.
-std::array<const Value*, 2> FindPositionMembers(const Value& position) {
-    if (position.MemberCount() == 2) {
-        const auto x = position.MemberBegin();
-        const auto y = x + 1;
-        if (SameName(StringViewOf(x->name), "x") && SameName(StringViewOf(y->name), "y")) {
-            return {&x->value, &y->value};
-        }
-    }
-    return JSONReader::FindAll(position, kPositionMembers);
 }
 
 }  // namespace
@@ -142,23 +93,19 @@ private:
     bool searched = false;
 };
 
-JSONDeserializer::JSONDeserializer(const std::string& text)
-    : curves(std::make_unique<StreamedCurves>()) {
+JSONDeserializer::JSONDeserializer(const std::string& text) {
     // The lines about entries stand only once the whole text is known to parse: until then they
     // wait, and a text that does not parse leaves nothing but its own Error line.
     LogDeferral deferral;
     rapidjson::MemoryPoolAllocator<> keptPool(kKeptBlockBytes);
-    std::deque<KeptEntry> kept;  // grows without moving the entries it has
+    std::vector<KeptEntry> kept;
     size_t index = 0;
     EntryStream stream(
-        kMaxDepth, "slots", kEntryScalars, keptPool,
+        kMaxDepth,
         [] {
             Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():15]: ", "Loading nodes...");
         },
-        [&](const Value& entry, const EntryStream::Apart& apart) {
-            ReadEntry(entry, apart.kept, apart.scalars, index++, kept);
-        },
-        curves.get());
+        [&](const Value& entry) { ReadEntry(entry, index++, kept, keptPool); });
     const rapidjson::ParseResult result = stream.Parse(text);
     if (!IsLoadable(stream, result)) {
         DropCreated();
@@ -179,41 +126,27 @@ JSONDeserializer::~JSONDeserializer() {
     BreakCycles(created, document.get());  // what the document holds is its own to release
 }
 
-const std::vector<SplinePoint>* JSONDeserializer::StreamedCurve(size_t component) const {
-    return curves->Taken(component);
-}
-
 const NodePtr& JSONDeserializer::FindNode(int32_t id) const {
     static const NodePtr kNoNode;
     const size_t place = nodesById.Find(id);
     return place == NodeIds::kNone ? kNoNode : created[place];
 }
 
-void JSONDeserializer::ConnectKept(std::deque<KeptEntry>& kept) {
-    // The nodes were made long ago: the node of an entry a few places ahead is asked for, and
-    // its slots, which finding a slot by name reads, once the node itself has had time.
-    auto nodeAhead = kept.begin() + static_cast<ptrdiff_t>(std::min<size_t>(8, kept.size()));
-    auto slotsAhead = kept.begin() + static_cast<ptrdiff_t>(std::min<size_t>(4, kept.size()));
-    for (KeptEntry& entry : kept) {
-        if (nodeAhead != kept.end()) {
-            (nodeAhead++)->made->Prefetch();
-        }
-        if (slotsAhead != kept.end()) {
-            (slotsAhead++)->made->PrefetchOwnSlots();
-        }
-        JSONReader reader(entry.slots, entry.index);
-        reader.SetId(entry.id);
-        ConnectSlots(reader, entry.slots);
-    }
-}
-
-void JSONDeserializer::ReadEntry(const Value& object, Value* slots, const EntryScalars& scalars,
-                                 size_t index, std::deque<KeptEntry>& kept) {
+void JSONDeserializer::ReadEntry(const Value& object, size_t index, std::vector<KeptEntry>& kept,
+                                 rapidjson::MemoryPoolAllocator<>& keptPool) {
     nodesById.Reserve(index + 1);
     JSONReader entry(object, index);
     // The slot entries wait for the second pass, when every node exists; the rest goes.
-    if (CreateNode(entry, scalars) && slots != nullptr) {
-        kept.push_back(KeptEntry{index, entry.GetId(), created.back().get(), std::move(*slots)});
+    if (const Value* slots = CreateNode(entry)) {
+        kept.push_back(KeptEntry{index, entry.GetId(), Value(*slots, keptPool)});
+    }
+}
+
+void JSONDeserializer::ConnectKept(const std::vector<KeptEntry>& kept) {
+    for (const KeptEntry& entry : kept) {
+        JSONReader reader(entry.slots, entry.index);
+        reader.SetId(entry.id);
+        ConnectSlots(reader, entry.slots);
     }
 }
 
@@ -247,25 +180,26 @@ void JSONDeserializer::DropCreated() {
     created.clear();
 }
 
-bool JSONDeserializer::CreateNode(JSONReader& entry, const EntryScalars& scalars) {
+const Value* JSONDeserializer::CreateNode(JSONReader& entry) {
     const Value& object = entry.GetEntry();
     if (!object.IsObject()) {
         entry.ReportError(LOG_PREFIX, "the entry is not an object; skipped.");
-        return false;
+        return nullptr;
     }
-    const auto [idMember, classMember, name, position] = FindEntryMembers(object, scalars);
+    const auto [idMember, classMember, name, position, slots] =
+        JSONReader::FindAll(object, kEntryMembers);
     int32_t id = 0;
     if (!entry.ReadFound(idMember, "", "id", id)) {
-        return false;
+        return nullptr;
     }
     entry.SetId(id);
     std::string_view className;
     if (!entry.ReadFound(classMember, "", "node", className)) {
-        return false;
+        return nullptr;
     }
     NodePtr node = MakeNode(entry, className);
     if (!node) {
-        return false;
+        return nullptr;
     }
     nodesById.Set(id, created.size());
     Node& made = *node;
@@ -274,7 +208,7 @@ bool JSONDeserializer::CreateNode(JSONReader& entry, const EntryScalars& scalars
     if (const PayloadReader* reader = GetPayloadReaders().Find(made)) {
         reader->Read(*this, entry, made);
     }
-    return true;
+    return slots;
 }
 
 NodePtr JSONDeserializer::MakeNode(const JSONReader& entry, std::string_view className) {
@@ -293,11 +227,11 @@ NodePtr JSONDeserializer::MakeNode(const JSONReader& entry, std::string_view cla
 const NodeClass* JSONDeserializer::FindClass(std::string_view className) {
     // A document uses a few classes over and over: entries of one class often come together,
     // and otherwise the class is one met before.
-    if (lastMet < classesMet.size() && SameName(classesMet[lastMet].name, className)) {
+    if (lastMet < classesMet.size() && classesMet[lastMet].name == className) {
         return classesMet[lastMet].nodeClass;
     }
     for (lastMet = 0; lastMet < classesMet.size(); ++lastMet) {
-        if (SameName(classesMet[lastMet].name, className)) {
+        if (classesMet[lastMet].name == className) {
             return classesMet[lastMet].nodeClass;
         }
     }
@@ -317,7 +251,7 @@ void JSONDeserializer::ReadEditorData(const JSONReader& entry, const Value* name
         }
     }
     if (position != nullptr && entry.IsObject(*position, "position")) {
-        const auto found = FindPositionMembers(*position);
+        const auto found = JSONReader::FindAll(*position, kPositionMembers);
         float x = 0.0f;
         float y = 0.0f;
         if (entry.ReadFound(found[0], "position", "x", x) &&
@@ -329,12 +263,11 @@ void JSONDeserializer::ReadEditorData(const JSONReader& entry, const Value* name
 
 void JSONDeserializer::ConnectSlots(JSONReader& entry, const Value& slotEntries) {
     const Value* slots = &slotEntries;
-    const NodePtr& node = FindNode(entry.GetId());  // the table is not changed after the first pass
+    // A reference of its own: messages handled while the entry is applied run any code.
+    const NodePtr node = FindNode(entry.GetId());
     if (!node || !entry.IsObject(*slots, "slots")) {
         return;
     }
-    // The loader holds the node: its posts need not take a reference of their own.
-    const MessageQueue::Lend lend(node);
     // A ghost gains its exposed slots when "Original" is connected, so that comes first.
     const Value* originalDone = nullptr;
     if (node->IsGhost()) {
@@ -407,22 +340,8 @@ void JSONDeserializer::ConnectIds(const JSONReader& entry, EntrySlot& slot, cons
         return;
     }
     slot.With([&ids](Slot& held) { held.Reserve(ids.Size()); });
-    // A list names nodes made long ago: the duplicate check reads each one's dependants, so the
-    // node a few ids ahead is asked for early.
-    constexpr rapidjson::SizeType kAhead = 6;
     for (rapidjson::SizeType i = 0; i < ids.Size(); ++i) {
-        if (i + kAhead < ids.Size()) {
-            PrefetchNamed(ids[i + kAhead]);
-        }
         ConnectId(entry, slot, ids[i], JSONPath(path, i));
-    }
-}
-
-void JSONDeserializer::PrefetchNamed(const Value& id) const {
-    if (id.IsInt()) {
-        if (const NodePtr& node = FindNode(id.GetInt())) {
-            node->Prefetch();
-        }
     }
 }
 

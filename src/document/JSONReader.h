@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "document/JSONPath.h"
-#include "graph/SlotName.h"
 #include "math/ValueType.h"
 
 // Checked reading of one entry of a document's "nodes" array. Documents come from outside, and
@@ -142,8 +141,7 @@ std::array<const JSONReader::Value*, N> JSONReader::FindAll(
          ++member) {
         const std::string_view name = StringViewOf(member->name);
         for (size_t i = 0; i < N; ++i) {
-            if (found[i] == nullptr && name.size() == keys[i].size() &&
-                SameName(name.data(), keys[i].data(), name.size())) {
+            if (found[i] == nullptr && name == keys[i]) {
                 found[i] = &member->value;
                 --missing;
                 break;

@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "document/JSONDeserializer.h"
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
 #include "nodes/FloatSplineNode.h"
@@ -15,6 +14,21 @@ const EnumMapper<char> splineComponentTypes[] = {
 };
 
 namespace {
+
+// The members that hold the curves' points, by SplineComponentType ("" for a number without a
+// name).
+using SplineCurveMembers = std::array<std::string_view, kSplineComponentCount>;
+
+// The members of a point.
+enum SplinePointMember {
+    kPointTime,
+    kPointValue,
+    kPointAutotangent,
+    kPointBreakpoint,
+    kPointLinear
+};
+constexpr std::array<std::string_view, 5> kSplinePointMembers{"time", "value", "autotangent",
+                                                              "breakpoint", "linear"};
 
 // A spline may have 100,000 points: their members are found in one pass.
 bool ReadPoint(const JSONReader& entry, const rapidjson::Value& point, const JSONPath& path,
@@ -31,10 +45,6 @@ bool ReadPoint(const JSONReader& entry, const rapidjson::Value& point, const JSO
            read(kPointLinear, out.linear);
 }
 
-const RegisteredPayloadReader<FloatSplineNode> splineReader(DeserializeSplineNode);
-
-}  // namespace
-
 const SplineCurveMembers& GetSplineCurveMembers() {
     static const SplineCurveMembers members = [] {
         SplineCurveMembers names;
@@ -47,20 +57,17 @@ const SplineCurveMembers& GetSplineCurveMembers() {
     return members;
 }
 
-void DeserializeSplineNode(JSONDeserializer& loader, const JSONReader& entry,
-                           FloatSplineNode& node) {
+const RegisteredPayloadReader<FloatSplineNode> splineReader(DeserializeSplineNode);
+
+}  // namespace
+
+void DeserializeSplineNode(JSONDeserializer&, const JSONReader& entry, FloatSplineNode& node) {
     const SplineCurveMembers& names = GetSplineCurveMembers();
     const auto found = JSONReader::FindAll(entry.GetEntry(), names);
     for (int32_t c = 0; c < kSplineComponentCount; ++c) {
         const std::string_view name = names[static_cast<size_t>(c)];
         const rapidjson::Value* points = found[static_cast<size_t>(c)];
         if (name.empty() || points == nullptr || !entry.IsArray(*points, name.data())) {
-            continue;
-        }
-        const auto component = static_cast<SplineComponentType>(c);
-        if (const std::vector<SplinePoint>* streamed =
-                loader.StreamedCurve(static_cast<size_t>(c))) {
-            node.AddPoints(component, *streamed);
             continue;
         }
         // Read whole, then inserted in one sort as if each were added in turn and given its
@@ -74,6 +81,6 @@ void DeserializeSplineNode(JSONDeserializer& loader, const JSONReader& entry,
                 read.push_back(point);
             }
         }
-        node.AddPoints(component, read);
+        node.AddPoints(static_cast<SplineComponentType>(c), read);
     }
 }

@@ -44,32 +44,6 @@ public:
 
     // The node whose message is being handled; null outside HandleMessage.
     const Node* Handling() const { return handling ? handling->target.get() : nullptr; }
-    // A reference that keeps `node` alive now, or null: the target of the message being handled
-    // or the one lent (Lend). A copy of it keeps the node alive as surely as one taken from its
-    // weak self, without that atomic exchange, which also waits for every load before it.
-    const std::shared_ptr<Node>* ReferenceTo(const Node* node) const {
-        if (handling != nullptr && handling->target.get() == node) {
-            return &handling->target;
-        }
-        return lent != nullptr && lent->get() == node ? lent : nullptr;
-    }
-
-    // Lends the queue a reference while it lives; its holder keeps the node alive that long.
-    // Lends nest: the one before is lent again when this one ends.
-    class Lend {
-    public:
-        explicit Lend(const std::shared_ptr<Node>& node) : before(Get().lent) {
-            Get().lent = &node;
-        }
-        Lend(const std::shared_ptr<Node>&&) = delete;  // a temporary would end before the lend
-        ~Lend() { Get().lent = before; }
-        Lend(const Lend&) = delete;
-        Lend& operator=(const Lend&) = delete;
-
-    private:
-        const std::shared_ptr<Node>* before;
-    };
-
     uint64_t Generation() const { return generation; }
     // How many messages have been handled since start-up; for measurements.
     uint64_t HandledCount() const { return handled; }
@@ -147,7 +121,6 @@ private:
     Ring queue;
     PendingSet pending;  // the messages in `queue`; only refuses duplicates
     const NodeMessage* handling = nullptr;
-    const std::shared_ptr<Node>* lent = nullptr;
     AccessHistory<Handled> history;
     bool roundEnded = false;
     uint64_t generation = 1;  // nodes start with every mark at 0: nothing passed on yet

@@ -195,7 +195,7 @@ Slot* Node::FindSlot(std::string_view text) const {
     const std::string* key = nullptr;
     Slot* found = nullptr;
     for (Slot* slot : named) {
-        if (key == nullptr && SameName(slot->GetName(), text)) {
+        if (key == nullptr && slot->GetName() == text) {
             key = slot->GetNameObject().get();
         }
         if (key != nullptr && slot->GetNameObject().get() == key) {
@@ -324,9 +324,6 @@ bool Node::HearsConnectionChangeOf(const Slot& slot) const {
 }
 
 NodePtr Node::SelfReference() {
-    if (const NodePtr* held = MessageQueue::Get().ReferenceTo(this)) {
-        return *held;
-    }
     return weak_from_this().lock();
 }
 

@@ -216,8 +216,7 @@ private:
     // generation; otherwise records that it does so now.
     bool MayPassOn(MessageType type);
     void Tell(MessageType type);
-    // A reference to this node, null once it is being destroyed (or still being constructed);
-    // copied from the message queue when it holds one (MessageQueue::ReferenceTo).
+    // A reference to this node, null once it is being destroyed (or still being constructed).
     NodePtr SelfReference();
     // Whether a change of the connections of `slot`, one of this node's own, is to be sent.
     bool HearsConnectionChangeOf(const Slot& slot) const;

@@ -174,41 +174,6 @@ TEST(MessageQueue, DropsMessagesToNodesUnderConstructionOrDestruction) {
     EXPECT_TRUE(MessageQueue::Get().IsEmpty());
 }
 
-// A reference lent to the queue stands for its node until the lend ends, lends nest, and the
-// message being handled stands for its target: posts from those nodes copy it.
-TEST(MessageQueue, ReferencesLentOrHandledStandForTheirNodeWhileTheyLast) {
-    MessageQueue& queue = MessageQueue::Get();
-    const auto probeA = ProbeNode::Make("a");
-    const auto probeB = ProbeNode::Make("b");
-    const NodePtr a = probeA;
-    const NodePtr b = probeB;
-    EXPECT_EQ(queue.ReferenceTo(a.get()), nullptr);
-    {
-        const MessageQueue::Lend outer(a);
-        EXPECT_EQ(queue.ReferenceTo(a.get()), &a);
-        EXPECT_EQ(queue.ReferenceTo(b.get()), nullptr);
-        {
-            const MessageQueue::Lend inner(b);
-            EXPECT_EQ(queue.ReferenceTo(b.get()), &b);
-            EXPECT_EQ(queue.ReferenceTo(a.get()), nullptr);
-        }
-        EXPECT_EQ(queue.ReferenceTo(a.get()), &a);
-        EXPECT_FALSE(a->PostMessage(static_cast<MessageType>(40), nullptr, nullptr));
-        ASSERT_EQ(probeA->received.size(), 1u);  // handled at once, as without the lend
-    }
-    EXPECT_EQ(queue.ReferenceTo(a.get()), nullptr);
-
-    std::vector<const NodePtr*> seen;
-    probeB->onMessage = [&](const NodeMessage& message) {
-        seen.push_back(queue.ReferenceTo(b.get()));
-        EXPECT_EQ(seen.back() != nullptr ? seen.back()->get() : nullptr, message.target.get());
-    };
-    b->PostMessage(static_cast<MessageType>(41), nullptr, nullptr);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_NE(seen[0], nullptr);
-    EXPECT_EQ(queue.ReferenceTo(b.get()), nullptr);
-}
-
 TEST(MessageQueue, NotifyDependantsTellsEachHoldingSlotWithItsSlot) {
     auto source = ProbeNode::Make("source");
     auto a = ProbeNode::Make("a");
