@@ -10,7 +10,7 @@ import subprocess
 import sys
 import time
 
-TIMEOUT = 20.0
+TIMEOUT = 60.0  # generous: the sanitizer build starts and draws slowly
 
 
 def xdotool(*arguments):
