@@ -30,6 +30,22 @@ SUMMARY = re.compile(
     r"programs: (\d+) asked for, (\d+) distinct; (\d+) linked, (\d+) shared, (\d+) failed; "
     r"([0-9.]+) s compiling \(([^)]*)\)")
 REQUEST_LINE = "[Pass::Operate():54]: Building shader program..."
+REPEATED = re.compile(r"\u2026 repeated (\d+) times?$")
+
+
+def count_line(err, wanted):
+    """How often `wanted` was logged: the player writes a line logged again right after itself
+    once, followed by "\u2026 repeated N times"."""
+    count, previous = 0, None
+    for line in err.splitlines():
+        repeated = REPEATED.match(line)
+        if repeated and previous == wanted:
+            count += int(repeated.group(1))
+        elif line == wanted:
+            count += 1
+        if not repeated:
+            previous = line
+    return count
 
 
 def run_check(player, demo, env, cpus):
@@ -53,7 +69,7 @@ def base_environment():
 
 def program_figures(player, demo, env):
     _, out, err = run_check(player, demo, env, None)
-    print(f"passes asking for a program: {err.count(REQUEST_LINE)}")
+    print(f"passes asking for a program: {count_line(err, REQUEST_LINE)}")
     found = SUMMARY.search(out)
     if not found:
         print("(no program summary: a player from before the program cache)")

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "gl/OpenGLAPI.h"
+#include "gl/ShaderCompileTime.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ void ProgramCache::Submit(const std::string& vertexText, const std::string& frag
         return;
     }
     Stopwatch stopwatch(counts.compileSeconds);
+    const ShaderCompileTime::Scope timing;  // the process's figure, as a build made at once adds
     Submitted build{std::make_shared<ShaderProgram>(), vertexText, fragmentText};
     ShaderProgram& shader = *build.shader;
     shader.program = glCreateProgram();
@@ -138,6 +140,7 @@ void ProgramCache::Submit(const std::string& vertexText, const std::string& frag
 // The same checks, in the same order and with the same lines, as a build made in one call: the
 // vertex stage, the fragment stage, then the link.
 std::shared_ptr<ShaderProgram> ProgramCache::Finish(const Submitted& build) {
+    const ShaderCompileTime::Scope timing;
     ShaderProgram& shader = *build.shader;
     WaitUntilComplete(shader.program);
     if (!Compiled(shader.vertexShader)) {

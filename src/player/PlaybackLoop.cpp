@@ -7,6 +7,7 @@
 #include "core/LogPrefix.h"
 #include "core/Logger.h"
 #include "gl/GpuTimer.h"
+#include "gl/ProgramCache.h"
 #include "gl/ShaderCompileTime.h"
 #include "platform/Audio.h"
 #include "platform/KeyWatch.h"
@@ -80,6 +81,10 @@ void PlaybackLoop::SetReload(DemoReload* reloadToPoll, std::function<PlayingMovi
 void PlaybackLoop::SetStartUpTimes(double loadingSeconds, double warmUpSeconds) {
     stats.loadingSeconds = loadingSeconds;
     stats.warmUpSeconds = warmUpSeconds;
+}
+
+void PlaybackLoop::SetPrograms(const ProgramCache& cachePrograms) {
+    programs = &cachePrograms;
 }
 
 int PlaybackLoop::Run() {
@@ -227,6 +232,9 @@ int PlaybackLoop::Finish() {
     gpuTimer->Finish();
     stats.gpuMilliseconds = gpuTimer->GetMilliseconds();
     stats.compileSeconds = ShaderCompileTime::Seconds();
+    if (programs != nullptr) {
+        stats.programs = programs->GetCounts();
+    }
     if (options.stats) {
         std::fputs(stats.Text().c_str(), stdout);
         std::fflush(stdout);

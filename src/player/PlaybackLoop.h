@@ -17,6 +17,7 @@ class DemoReload;
 class GpuTimer;
 class KeyWatch;
 class MovieNode;
+class ProgramCache;
 class Window;
 
 // Playing the demo's movie on the clock until Escape, a closed window or the end of the movie
@@ -56,6 +57,8 @@ public:
 
     // The start-up's figures for the statistics.
     void SetStartUpTimes(double loadingSeconds, double warmUpSeconds);
+    // The cache whose counts the statistics report at the end; it outlives the loop.
+    void SetPrograms(const ProgramCache& programs);
     // The exit status: clean, or errors when the statistics file cannot be written.
     int Run();
 
@@ -86,6 +89,7 @@ private:
     std::unique_ptr<AuthorMode> author;
     std::unique_ptr<GpuTimer> gpuTimer;  // only for statistics
     StatsReport stats;
+    const ProgramCache* programs = nullptr;
     bool collectStats = false;
     float lastBeat = 0.0f;
 

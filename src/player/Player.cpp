@@ -31,6 +31,7 @@
 #include "player/PlaybackLoop.h"
 #include "player/ProgressBar.h"
 #include "player/Stage.h"
+#include "player/StatsReport.h"
 #include "player/Stopwatch.h"
 #include "player/VideoExport.h"
 #include "render/Material.h"
@@ -170,11 +171,7 @@ void PrintDocumentSummary(const std::string& path, const std::shared_ptr<Documen
 // counts the passes handed a program another pass had built; the time is what the compile, link
 // and reflection calls took (a driver may finish its machine code at the first draw).
 void PrintProgramSummary(const ProgramCounts& counts) {
-    std::printf(
-        "programs: %zu asked for, %zu distinct; %zu linked, %zu shared, %zu failed; "
-        "%.3f s compiling (%s)\n",
-        counts.requested, counts.distinct, counts.linked, counts.shared, counts.failed,
-        counts.compileSeconds, counts.parallel ? "in the driver's threads" : "one at a time");
+    std::printf("%s\n", StatsReport::ProgramLine(counts).c_str());
 }
 
 }  // namespace
@@ -356,6 +353,7 @@ int Player::PlayMovie() {
     PlaybackLoop playback(options, *window, audio.get(), *movie, movieLength, tempo, ticks,
                           [this](float beats) { DrawFrame(beats); });
     playback.SetStartUpTimes(loadingSeconds, warmUpSeconds);
+    playback.SetPrograms(cache->GetPrograms());
     StartReload();
     if (reload != nullptr) {
         playback.SetReload(reload.get(), [this] {

@@ -47,7 +47,33 @@ void Member(Writer& writer, const char* name, uint64_t value) {
     writer.Uint64(value);
 }
 
+void Member(Writer& writer, const char* name, bool value) {
+    writer.Key(name);
+    writer.Bool(value);
+}
+
+void ProgramMembers(Writer& writer, const ProgramCounts& counts) {
+    writer.Key("programs");
+    writer.StartObject();
+    Member(writer, "requested", static_cast<uint64_t>(counts.requested));
+    Member(writer, "distinct", static_cast<uint64_t>(counts.distinct));
+    Member(writer, "linked", static_cast<uint64_t>(counts.linked));
+    Member(writer, "shared", static_cast<uint64_t>(counts.shared));
+    Member(writer, "failed", static_cast<uint64_t>(counts.failed));
+    Member(writer, "compileSeconds", counts.compileSeconds);
+    Member(writer, "parallel", counts.parallel);
+    writer.EndObject();
+}
+
 }  // namespace
+
+std::string StatsReport::ProgramLine(const ProgramCounts& counts) {
+    return Format(
+        "programs: %zu asked for, %zu distinct; %zu linked, %zu shared, %zu failed; "
+        "%.3f s compiling (%s)",
+        counts.requested, counts.distinct, counts.linked, counts.shared, counts.failed,
+        counts.compileSeconds, counts.parallel ? "in the driver's threads" : "one at a time");
+}
 
 std::string StatsReport::Text() const {
     const FrameStatistics::Frame worst = frames.Worst();
@@ -63,6 +89,7 @@ std::string StatsReport::Text() const {
                    Largest(gpuMilliseconds), gpuMilliseconds.size());
     text += Format("loading %.3f s, warm-up %.3f s, shader compiling %.3f s\n", loadingSeconds,
                    warmUpSeconds, compileSeconds);
+    text += ProgramLine(programs) + "\n";
     text += "slowest bars (mean frame time):";
     for (const FrameStatistics::Bar& bar : frames.SlowestBars(kWorstBars)) {
         text += Format(" %d (%.1f ms)", bar.index + 1,
@@ -95,6 +122,7 @@ std::string StatsReport::Json() const {
     Member(writer, "loadingSeconds", loadingSeconds);
     Member(writer, "warmUpSeconds", warmUpSeconds);
     Member(writer, "compileSeconds", compileSeconds);
+    ProgramMembers(writer, programs);
     writer.Key("slowestBars");
     writer.StartArray();
     for (const FrameStatistics::Bar& bar : frames.SlowestBars(kWorstBars)) {

@@ -58,6 +58,8 @@ def capture(player, demo, beat, run_up, folder):
     command = [player, "--capture", folder, "--fps", str(fps), "--from", str(beat - run_up),
                "--to", str(beat), "--size", "%dx%d" % (WIDTH, HEIGHT), demo]
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    # Passed on whole: the test's failure patterns must see the player's Warning and Error lines.
+    sys.stderr.write(result.stderr.decode(errors="replace"))
     if result.returncode != 0:
         raise RuntimeError("%s exited with %d:\n%s" % (" ".join(command), result.returncode,
                                                       result.stderr.decode(errors="replace")))

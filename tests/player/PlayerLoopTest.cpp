@@ -2,11 +2,15 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "LogCapture.h"
 #include "PlayerProcess.h"
+#include "TempFolder.h"
 #include "graph/GlobalTimeNode.h"
 
 namespace {
@@ -75,6 +79,34 @@ TEST_F(PlayerLoop, PlaybackEndsOnTheFirstFramePastTheMovie) {
     EXPECT_EQ(frameBeats, expected);
     EXPECT_EQ(player.GetFramesDrawn(), 16);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.Dump();
+}
+
+// The statistics of a played run report what the program cache did: every program asked for was
+// linked or shared, and each distinct pair of texts was linked once.
+TEST_F(PlayerLoop, TheStatisticsCountThePrograms) {
+    const TempFolder folder;
+    PlayerOptions options = Options();
+    options.statsJson = folder.Path() + "stats.json";
+    uint32_t now = 0;
+    Player player(options, [&now]() { return now += 1000; });
+    ASSERT_EQ(player.Run(), 0);
+
+    std::ifstream file(options.statsJson);
+    std::stringstream text;
+    text << file.rdbuf();
+    rapidjson::Document json;
+    json.Parse(text.str().c_str());
+    ASSERT_TRUE(json.IsObject() && json.HasMember("programs")) << text.str();
+    const rapidjson::Value& programs = json["programs"];
+    const uint64_t linked = programs["linked"].GetUint64();
+    EXPECT_GT(linked, 0u) << text.str();
+    EXPECT_EQ(linked, programs["distinct"].GetUint64()) << text.str();
+    EXPECT_EQ(programs["requested"].GetUint64(), linked + programs["shared"].GetUint64())
+        << text.str();
+    EXPECT_EQ(programs["failed"].GetUint64(), 0u) << text.str();
+    EXPECT_GT(programs["compileSeconds"].GetDouble(), 0.0) << text.str();
+    // The run's own figure counts the builds made in the driver's threads too.
+    EXPECT_GT(json["compileSeconds"].GetDouble(), 0.0) << text.str();
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ private:
 };
 
 TEST(PlayerRun, ChecksTheTestDemoCleanAndSummarisesIt) {
-    const PlayerRun run = RunPlayer({"--check", "--size", "64x36", TestDemoFolder()});
+    // Info lines shown, or the missing audio device lines below would prove nothing.
+    const PlayerRun run =
+        RunPlayer({"--check", "--log-level", "info", "--size", "64x36", TestDemoFolder()});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_TRUE(Contains(run.out, "demo.lumo: ")) << run.out;
     EXPECT_TRUE(Contains(run.out, "errors: 0\n")) << run.out;
@@ -208,7 +210,7 @@ protected:
 
 TEST_F(PlayerCapture, WritesEveryFrameAsAPngOfTheAskedSize) {
     const TempFolder out;
-    const PlayerRun run = Capture(out.Path() + "frames");
+    const PlayerRun run = Capture(out.Path() + "frames", {"--log-level", "info"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> expected;
     for (int frame = 0; frame <= 8; ++frame) {

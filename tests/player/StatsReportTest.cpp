@@ -1,9 +1,12 @@
 #include "player/StatsReport.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "LogCapture.h"
 #include "TempFolder.h"
@@ -27,6 +30,13 @@ StatsReport KnownRun() {
     report.loadingSeconds = 1.5;
     report.warmUpSeconds = 0.25;
     report.compileSeconds = 0.125;
+    report.programs.requested = 29;
+    report.programs.distinct = 14;
+    report.programs.linked = 13;
+    report.programs.shared = 15;
+    report.programs.failed = 1;
+    report.programs.compileSeconds = 0.5;
+    report.programs.parallel = true;
     return report;
 }
 
@@ -48,6 +58,8 @@ TEST(StatsReport, PrintsTheFiguresForPeopleAndScripts) {
           "late frames: 2 (longer than the refresh of 16.00 ms)",
           "GPU time: mean 3.00 ms, worst 4.00 ms over 2 frames",
           "loading 1.500 s, warm-up 0.250 s, shader compiling 0.125 s",
+          "programs: 29 asked for, 14 distinct; 13 linked, 15 shared, 1 failed; 0.500 s compiling "
+          "(in the driver's threads)\n",
           "slowest bars (mean frame time): 2 (40.0 ms) 1 (10.0 ms) 3 (5.0 ms)"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     }
@@ -62,6 +74,30 @@ TEST(StatsReport, PrintsTheFiguresForPeopleAndScripts) {
                                "\"bar\": 2", "\"firstBeat\": 4.0", "\"meanMs\": 40.0"}) {
         EXPECT_NE(json.str().find(member), std::string::npos) << member << "\n" << json.str();
     }
+}
+
+// The program figures sit in an object of their own, so that the run's own compileSeconds (every
+// build the process made) and the cache's (the builds the cache made) cannot be mistaken.
+TEST(StatsReport, ReportsTheProgramsAskedForLinkedAndShared) {
+    StatsReport report = KnownRun();
+    rapidjson::Document json;
+    json.Parse(report.Json().c_str());
+    ASSERT_TRUE(json.IsObject() && json.HasMember("programs")) << report.Json();
+    const rapidjson::Value& programs = json["programs"];
+    const std::vector<std::pair<const char*, uint64_t>> counts = {
+        {"requested", 29}, {"distinct", 14}, {"linked", 13}, {"shared", 15}, {"failed", 1}};
+    for (const auto& [name, value] : counts) {
+        ASSERT_TRUE(programs.HasMember(name) && programs[name].IsUint64()) << name;
+        EXPECT_EQ(programs[name].GetUint64(), value) << name;
+    }
+    EXPECT_DOUBLE_EQ(programs["compileSeconds"].GetDouble(), 0.5);
+    EXPECT_TRUE(programs["parallel"].GetBool());
+    EXPECT_DOUBLE_EQ(json["compileSeconds"].GetDouble(), 0.125);
+
+    report.programs.parallel = false;
+    EXPECT_NE(report.Text().find("0.500 s compiling (one at a time)\n"), std::string::npos)
+        << report.Text();
+    EXPECT_NE(report.Json().find("\"parallel\": false"), std::string::npos) << report.Json();
 }
 
 TEST(StatsReport, AFileThatCannotBeWrittenIsAnError) {
