@@ -17,7 +17,6 @@
 #include "document/StreamedCurves.h"
 #include "graph/Evaluate.h"
 #include "graph/MessageQueue.h"
-#include "graph/NodeHeap.h"
 #include "graph/NodeRegistry.h"
 #include "graph/SlotName.h"
 #include "graph/ValueSlot.h"
@@ -190,17 +189,7 @@ const NodePtr& JSONDeserializer::FindNode(int32_t id) const {
 }
 
 void JSONDeserializer::ConnectKept(std::deque<KeptEntry>& kept) {
-    // The nodes were made long ago: the node of an entry a few places ahead is asked for, and
-    // its slots, which finding a slot by name reads, once the node itself has had time.
-    auto nodeAhead = kept.begin() + static_cast<ptrdiff_t>(std::min<size_t>(8, kept.size()));
-    auto slotsAhead = kept.begin() + static_cast<ptrdiff_t>(std::min<size_t>(4, kept.size()));
     for (KeptEntry& entry : kept) {
-        if (nodeAhead != kept.end()) {
-            (nodeAhead++)->made->Prefetch();
-        }
-        if (slotsAhead != kept.end()) {
-            (slotsAhead++)->made->PrefetchOwnSlots();
-        }
         JSONReader reader(entry.slots, entry.index);
         reader.SetId(entry.id);
         ConnectSlots(reader, entry.slots);
@@ -213,7 +202,7 @@ void JSONDeserializer::ReadEntry(const Value& object, Value* slots, const EntryS
     JSONReader entry(object, index);
     // The slot entries wait for the second pass, when every node exists; the rest goes.
     if (CreateNode(entry, scalars) && slots != nullptr) {
-        kept.push_back(KeptEntry{index, entry.GetId(), created.back().get(), std::move(*slots)});
+        kept.push_back(KeptEntry{index, entry.GetId(), std::move(*slots)});
     }
 }
 
@@ -279,7 +268,7 @@ bool JSONDeserializer::CreateNode(JSONReader& entry, const EntryScalars& scalars
 
 NodePtr JSONDeserializer::MakeNode(const JSONReader& entry, std::string_view className) {
     if (className == "ghost") {
-        return NewNode<Ghost>();
+        return std::make_shared<Ghost>();
     }
     const NodeClass* nodeClass = FindClass(className);
     if (nodeClass == nullptr) {
@@ -407,22 +396,8 @@ void JSONDeserializer::ConnectIds(const JSONReader& entry, EntrySlot& slot, cons
         return;
     }
     slot.With([&ids](Slot& held) { held.Reserve(ids.Size()); });
-    // A list names nodes made long ago: the duplicate check reads each one's dependants, so the
-    // node a few ids ahead is asked for early.
-    constexpr rapidjson::SizeType kAhead = 6;
     for (rapidjson::SizeType i = 0; i < ids.Size(); ++i) {
-        if (i + kAhead < ids.Size()) {
-            PrefetchNamed(ids[i + kAhead]);
-        }
         ConnectId(entry, slot, ids[i], JSONPath(path, i));
-    }
-}
-
-void JSONDeserializer::PrefetchNamed(const Value& id) const {
-    if (id.IsInt()) {
-        if (const NodePtr& node = FindNode(id.GetInt())) {
-            node->Prefetch();
-        }
     }
 }
 

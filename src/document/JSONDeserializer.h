@@ -64,7 +64,6 @@ private:
     struct KeptEntry {
         size_t index;
         int32_t id;
-        const Node* made;  // the entry's node, which `created` holds; only asked for early
         rapidjson::Value slots;
     };
 
@@ -99,8 +98,6 @@ private:
                     const JSONPath& path);
     void ConnectId(const JSONReader& entry, EntrySlot& slot, const rapidjson::Value& id,
                    const JSONPath& path);
-    // Asks for the node `id` names, when it is one, without reading it.
-    void PrefetchNamed(const rapidjson::Value& id) const;
     // `value`: the slot entry's "default" member, null when it has none.
     void SetDefault(const JSONReader& entry, Slot& slot, const rapidjson::Value* value,
                     const JSONPath& path);

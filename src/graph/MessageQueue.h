@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "graph/AccessHistory.h"
 #include "graph/NodeMessage.h"
 
 // The one program-wide queue. Messages are handled on the posting thread inside the outermost
@@ -74,9 +73,6 @@ public:
     // How many messages have been handled since start-up; for measurements.
     uint64_t HandledCount() const { return handled; }
     void OpenGeneration() { ++generation; }
-    // Called as nodes are evaluated: the next message handled begins a new round of the history
-    // that the drain asks for nodes from (a frame's news, then its evaluation).
-    void NoteEvaluation() { roundEnded = true; }
 
 private:
     // What makes two messages equal: target, sender, slot and type, by identity and value.
@@ -121,8 +117,6 @@ private:
         bool Empty() const { return count == 0; }
         void Push(NodeMessage&& message, const Key& key);
         Waiting Pop();
-        // The target of the message `ahead` places after the next one, or null.
-        const Node* TargetAhead(size_t ahead) const;
 
     private:
         std::vector<Waiting> waiting = std::vector<Waiting>(64);
@@ -130,30 +124,16 @@ private:
         size_t count = 0;
     };
 
-    // What handling a message reads first: its target and the slot it came through, which the
-    // sender read to find the target.
-    struct Handled {
-        const Node* target;
-        const Slot* slot;
-    };
-
     static Key KeyOf(const NodeMessage& message);
 
     void Drain();
-    void PrefetchAhead() const;
-    void PrefetchFromHistory(const NodeMessage& message);
     void Handle(const NodeMessage& message);
 
     Ring queue;
     PendingSet pending;  // the messages in `queue`; only refuses duplicates
     const NodeMessage* handling = nullptr;
     const std::shared_ptr<Node>* lent = nullptr;
-    AccessHistory<Handled> history;
-    bool roundEnded = false;
     uint64_t generation = 1;  // nodes start with every mark at 0: nothing passed on yet
     bool busy = false;
-    // Apart from `generation`: a post that opens a generation and is handled at once adds to
-    // both, and beside each other the two adds become one 16-byte add whose load waits for the
-    // 8-byte store of the first (a store-forwarding stall on every such post).
-    uint64_t handled = 0;
+    uint64_t handled = 0;  // HandledCount
 };

@@ -2,34 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <new>
-#include <type_traits>
 #include <utility>
 
 #include "graph/MessageQueue.h"
-#include "graph/NodeHeap.h"
 #include "graph/Slot.h"
 #include "graph/SlotName.h"
 
-// What only the editor reads, in one block of the node heap with the name's characters after it:
-// a document names every node, and a name in a block of the C heap of its own would be made and
-// freed with every load.
+// What only the editor reads, made when first set: a value slot's default node never needs it.
 struct Node::EditorData {
     Vec2 position;
     uint64_t tag = 0;
-    size_t nameLength = 0;
-
-    static EditorData* Make(std::string_view name, Vec2 position, uint64_t tag) {
-        auto* data = new (NodeHeap::Allocate(Bytes(name.size()))) EditorData{position, tag, 0};
-        data->nameLength = name.size();
-        if (!name.empty()) {  // an empty view may have no characters at all
-            std::memcpy(data->Name(), name.data(), name.size());
-        }
-        return data;
-    }
-    static size_t Bytes(size_t nameLength) { return sizeof(EditorData) + nameLength; }
-    char* Name() { return reinterpret_cast<char*>(this + 1); }
+    std::string name;
 };
 
 namespace {
@@ -114,22 +97,15 @@ void Node::CloneFrom(const NodePtr&) {}
 
 void Node::OnMessage(const NodeMessage&) {}
 
-void Node::EditorRelease::operator()(EditorData* data) const {
-    static_assert(std::is_trivially_destructible_v<EditorData>, "released without a destructor");
-    NodeHeap::Release(data, EditorData::Bytes(data->nameLength));
-}
-
 Node::EditorData& Node::Editor() {
     if (!editor) {
-        editor.reset(EditorData::Make({}, Vec2{}, 0));
+        editor = std::make_unique<EditorData>();
     }
     return *editor;
 }
 
 void Node::SetName(std::string_view text) {
-    // A new block for the new name; the one before goes after the copy (`text` may lie in it).
-    EditorData* renamed = EditorData::Make(text, GetPosition(), GetTag());
-    editor.reset(renamed);
+    Editor().name.assign(text.data(), text.size());  // safe when `text` lies in the old name
     PostNameChangedToSelf();
 }
 
@@ -142,7 +118,7 @@ void Node::PostNameChangedToSelf() {
 }
 
 std::string_view Node::GetName() const {
-    return editor ? std::string_view(editor->Name(), editor->nameLength) : std::string_view();
+    return editor ? std::string_view(editor->name) : std::string_view();
 }
 
 void Node::SetPosition(float x, float y) {
@@ -419,11 +395,6 @@ void Node::Deliver(Slot& slot, MessageType type, NodePtr& self) {
     }
     if (type == MessageType::ValueChanged) {
         owner->valueNewsWaiting = true;
-    }
-    // Handling the news will tell the owner's dependants: their slots are asked for now, while
-    // the drain handles what waits before it.
-    for (const Slot* below : owner->dependants) {
-        PrefetchLine(below);
     }
 }
 

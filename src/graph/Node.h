@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,7 +10,6 @@
 
 #include "graph/CompactList.h"
 #include "graph/NodeMessage.h"
-#include "graph/Prefetch.h"
 #include "graph/SlotFlags.h"
 #include "graph/SlotList.h"
 #include "math/ValueType.h"
@@ -117,43 +115,6 @@ public:
     // nothing and is not met.
     void AppendHeld(std::vector<Node*>& out) const;
 
-    // Asks for the lines that handling a message or an evaluation reads first: a walk over
-    // many nodes then waits for several of them at once rather than for one after another.
-    void Prefetch() const {
-        PrefetchLine(this);
-        PrefetchLine(&dependants);
-        PrefetchLine(&passedOn);
-    }
-
-    // Hints to fetch the first `kBytes` of the node at `address` and the reference counts before
-    // it, which a reference taken to the node changes: NewNode puts them in the bytes just below
-    // the node. By address only, like PrefetchBytes.
-    template <size_t kBytes>
-    static void PrefetchWithCounts(const void* address) {
-        constexpr uintptr_t kCountsBytes = 16;
-        const uintptr_t node = reinterpret_cast<uintptr_t>(address);
-        PrefetchBytes<kBytes + kCountsBytes>(reinterpret_cast<const void*>(node - kCountsBytes));
-    }
-
-    // The slots a node class declares as members follow the node in memory, the head of the
-    // chain of owned slots last: asking for that stretch at once spares a walk along the chain
-    // (AppendHeld) a miss per slot. Reads the head, so best called once Prefetch has had time.
-    void PrefetchOwnSlots() const {
-        constexpr uintptr_t kLargestNode = 2048;  // beyond, the slots are not members
-        if (firstSlot == nullptr) {
-            return;
-        }
-        const auto node = reinterpret_cast<uintptr_t>(this);
-        const auto head = reinterpret_cast<uintptr_t>(firstSlot);
-        if (head < node || head - node > kLargestNode) {
-            PrefetchLine(firstSlot);
-            return;
-        }
-        for (uintptr_t line = node + 64; line < head + 64; line += 64) {
-            PrefetchLine(reinterpret_cast<const void*>(line));
-        }
-    }
-
     // Queues a message addressed to this node. True when it waits in the queue afterwards; false
     // when it was handled at once, or dropped because the node is not (or no longer) owned.
     bool PostMessage(MessageType type, Slot* slot, const NodePtr& sender);
@@ -189,7 +150,6 @@ protected:
 private:
     friend class Slot;
     friend class Evaluation;
-    friend class Walk;
     struct EditorData;
 
     bool evaluating : 1;  // inside Evaluate, between its first visit and its Operate
@@ -245,14 +205,8 @@ private:
     Dependants dependants;
     SlotList::Entries slotEntries;  // the registered slots with their roles (SlotList)
     Slot* firstSlot = nullptr;      // every slot the node owns, registered or not, newest first
-    struct EditorRelease {
-        void operator()(EditorData* data) const;
-    };
-    std::unique_ptr<EditorData, EditorRelease> editor;
+    std::unique_ptr<EditorData> editor;
     // The queue generation in which message types were last passed on (above the low byte), and
     // those types (one bit each: 1 to 7 at their own bit, all others at bit 0).
     uint64_t passedOn = 0;
-    // The number of the last walk that met the node (Walk): each walk takes a new number, so
-    // none has marks to clear.
-    mutable uint64_t metInWalk = 0;
 };

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "graph/MessageQueue.h"
-#include "graph/NodeHeap.h"
 #include "graph/TypedSlot.h"
 #include "graph/ValueNode.h"
 
@@ -158,7 +157,7 @@ private:
             return;
         }
         auto* self = const_cast<ValueSlot*>(this);
-        self->defaultNode = NewNode<StaticValueNode<N>>(defaultValue);
+        self->defaultNode = std::make_shared<StaticValueNode<N>>(defaultValue);
         if (!this->GetHeld()) {
             self->Hold(defaultNode);
         }
