@@ -295,8 +295,14 @@ void Node::SpreadHeardBelow(Node* node) {
 }
 
 bool Node::HearsConnectionChangeOf(const Slot& slot) const {
-    return !slot.IsMulti() ||
+    return !slot.IsMulti() || ReadinessFollowsSlots() ||
            (Reach() & Bits(Hearing::OwnConnections | Hearing::UpstreamConnection)) != 0;
+}
+
+bool Node::ReadinessFollowsSlots() const {
+    const SlotList slots = GetDependencySlots();
+    return std::any_of(slots.begin(), slots.end(),
+                       [](const Slot* slot) { return !slot->IsMulti(); });
 }
 
 NodePtr Node::SelfReference() {

@@ -35,9 +35,9 @@ enum class Hearing : uint8_t {
     // ValueChanged only to pass it on as ValueChanged (ghosts): it matters only to what is below.
     ValueRelay = 1 << 6,
     // SlotConnectionChanged from one of its own multi slots, with a reaction of the node's own.
-    // Without it, and with nothing below that hears of upstream connections, a change of such a
-    // slot is not sent: its generic handling would change nothing (a multi slot never leaves the
-    // node not ready).
+    // Without it, with no single dependency slot (whose readiness the generic handling
+    // recomputes) and with nothing below that hears of upstream connections, a change of such a
+    // slot is not sent: its generic handling would change nothing.
     OwnConnections = 1 << 7,
     // What a node hears unless its class says otherwise.
     Everything = UpstreamConnection | UpstreamGhost | Value | Output | Name | OwnConnections,
@@ -181,6 +181,9 @@ private:
     NodePtr SelfReference();
     // Whether a change of the connections of `slot`, one of this node's own, is to be sent.
     bool HearsConnectionChangeOf(const Slot& slot) const;
+    // True when a single dependency slot can leave the node not ready: a change of any of its
+    // slots recomputes readiness, so none may go unsent.
+    bool ReadinessFollowsSlots() const;
     // Posts `type` to the owner of `slot`, one of `dependants`, noting value news left waiting.
     // `self` is this node's reference for the posts of one Tell, taken here when still null.
     void Deliver(Slot& slot, MessageType type, NodePtr& self);
