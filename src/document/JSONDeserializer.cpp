@@ -152,7 +152,8 @@ JSONDeserializer::JSONDeserializer(const std::string& text)
     EntryStream stream(
         kMaxDepth, "slots", kEntryScalars, keptPool,
         [] {
-            Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():15]: ", "Loading nodes...");
+            Log(LogLevel::Info, FixedPrefix::kJSONDeserializerJSONDeserializer15,
+                "Loading nodes...");
         },
         [&](const Value& entry, const EntryStream::Apart& apart) {
             ReadEntry(entry, apart.kept, apart.scalars, index++, kept);
@@ -166,9 +167,9 @@ JSONDeserializer::JSONDeserializer(const std::string& text)
         return;
     }
     deferral.Release();
-    Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():20]: ", "Loading connections...");
+    Log(LogLevel::Info, FixedPrefix::kJSONDeserializerJSONDeserializer20, "Loading connections...");
     ConnectKept(kept);
-    Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():25]: ", "Loading done.");
+    Log(LogLevel::Info, FixedPrefix::kJSONDeserializerJSONDeserializer25, "Loading done.");
     if (document) {
         document = Document::HandOut(std::move(document), this->created);
     }
@@ -352,7 +353,7 @@ void JSONDeserializer::ApplySlotEntry(const JSONReader& entry, Node& node,
                                       bool connectionDone) {
     EntrySlot slot(node, slotName);
     if (slot.Find() == nullptr) {
-        Log(LogLevel::Error, u"[JSONDeserializer::ConnectSlots():140]: ", "No such slot: %s",
+        Log(LogLevel::Error, FixedPrefix::kJSONDeserializerConnectSlots140, "No such slot: %s",
             std::string(slotName).c_str());
         return;
     }
@@ -378,7 +379,7 @@ void JSONDeserializer::ApplySlotEntry(const JSONReader& entry, Node& node,
             return;
         }
         if (mismatch) {
-            Log(LogLevel::Error, u"[JSONDeserializer::ConnectSlots():154]: ",
+            Log(LogLevel::Error, FixedPrefix::kJSONDeserializerConnectSlots154,
                 "Multi/single slot mismatch: %s", std::string(slotName).c_str());
             return;
         }

@@ -77,12 +77,12 @@ uint32_t CompileAndAttachShader(uint32_t program, uint32_t stage, const char* so
         return shader;
     }
 
-    Log(LogLevel::Info, u"[CompileAndAttachShader():138]: ", "\n%s", source);
+    Log(LogLevel::Info, FixedPrefix::kCompileAndAttachShader138, "\n%s", source);
     GLint logLength = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
     std::vector<char> infoLog = NameBuffer(logLength);
     glGetShaderInfoLog(shader, static_cast<GLsizei>(infoLog.size()), nullptr, infoLog.data());
-    Log(LogLevel::Error, u"[CompileAndAttachShader():144]: ", "%s", infoLog.data());
+    Log(LogLevel::Error, FixedPrefix::kCompileAndAttachShader144, "%s", infoLog.data());
     glDeleteShader(shader);
     return 0;
 }
@@ -96,10 +96,10 @@ bool LinkProgram(uint32_t program) {
         std::vector<char> infoLog = NameBuffer(logLength);
         glGetProgramInfoLog(program, logLength, nullptr, infoLog.data());
         if (linked != GL_TRUE) {
-            Log(LogLevel::Error, u"[OpenGLAPI::CreateShaderFromSource():197]: ",
+            Log(LogLevel::Error, FixedPrefix::kOpenGLAPICreateShaderFromSource197,
                 "Can't link shader: %s", infoLog.data());
         } else {
-            Log(LogLevel::Warning, u"[OpenGLAPI::CreateShaderFromSource():199]: ",
+            Log(LogLevel::Warning, FixedPrefix::kOpenGLAPICreateShaderFromSource199,
                 "Shader compiler: %s", infoLog.data());
         }
     }
@@ -180,7 +180,7 @@ void ReflectVertexAttributes(ShaderProgram& shader) {
         }
         const VertexSemantic semantic = FindVertexSemantic(name.data());
         if (semantic == VertexSemantic::Unknown) {
-            Log(LogLevel::Error, u"[OpenGLAPI::CreateShaderFromSource():346]: ",
+            Log(LogLevel::Error, FixedPrefix::kOpenGLAPICreateShaderFromSource346,
                 "Unrecognized vertex attribute name: %s", name.data());
         }
         shader.attributes.push_back(

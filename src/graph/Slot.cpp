@@ -108,7 +108,7 @@ void Slot::Disconnect(const NodePtr& node) {
     std::vector<NodePtr>& connections = *held.list;
     auto entry = std::find(connections.begin(), connections.end(), node);
     if (entry == connections.end()) {
-        Log(LogLevel::Error, u"[Slot::Disconnect():127]: ", "Node was not found.");
+        Log(LogLevel::Error, FixedPrefix::kSlotDisconnect127, "Node was not found.");
         return;
     }
     NodePtr released = std::move(*entry);

@@ -143,7 +143,7 @@ void Pass::BuildShaderSource() {
         hiddenSlots.clear();
         return;
     }
-    Log(LogLevel::Info, u"[Pass::BuildShaderSource():106]: ", "Building render pipeline...");
+    Log(LogLevel::Info, FixedPrefix::kPassBuildShaderSource106, "Building render pipeline...");
     // Reconnecting the same nodes would tell the whole graph of a change that did not happen;
     // in a ring of stubs that news would come back and rebuild the pass for ever.
     const std::vector<NodePtr> read = NodesRead(*source);
@@ -227,14 +227,14 @@ void Pass::Operate() {
         return;
     }
     ReleaseProgram();
-    Log(LogLevel::Info, u"[Pass::Operate():54]: ", "Building shader program...");
+    Log(LogLevel::Info, FixedPrefix::kPassOperate54, "Building shader program...");
     // Without OpenGL (the loader's fuzz target) no program is made, and the line below says so.
     if (OpenGLAPI* gl = OpenGLAPI::TryGet()) {
         program =
             gl->CreateShaderFromSource(source->vertexText.c_str(), source->fragmentText.c_str());
     }
     if (!program) {
-        Log(LogLevel::Error, u"[Pass::Operate():58]: ", "Missing shader compilation result.");
+        Log(LogLevel::Error, FixedPrefix::kPassOperate58, "Missing shader compilation result.");
         return;
     }
     PairMembersWithBindings();
