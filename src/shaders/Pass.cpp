@@ -10,6 +10,7 @@
 #include "gl/TextureResource.h"
 #include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
+#include "shaders/LibraryStubs.h"
 #include "shaders/ShaderBuilder.h"
 #include "shaders/StubLibrary.h"
 
@@ -85,7 +86,8 @@ Pass::Pass()
       blending(this, blendingName, kInputSlot) {
     renderState = RenderState{true, CullMode::Front, BlendMode::Alpha};
     const StubLibrary* library = StubLibrary::TryGet();
-    std::shared_ptr<StubNode> uber = library != nullptr ? library->FindStub("uber") : nullptr;
+    std::shared_ptr<StubNode> uber =
+        library != nullptr ? library->FindStub(LibraryStub::kUber) : nullptr;
     if (!uber) {
         Log(LogLevel::Error, LOG_PREFIX,
             "The stub library holds no \"uber\" stub; this pass builds no shader.");

@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "graph/Evaluate.h"
 #include "graph/ValueNode.h"
+#include "shaders/LibraryStubs.h"
 #include "shaders/StubLibrary.h"
 
 namespace {
@@ -106,7 +107,8 @@ void ShaderBuilder::Build() {
 // "uber" first, then the stage's own graph, each with a visited set of its own.
 void ShaderBuilder::TraverseStage(const NodePtr& stub, ShaderStage& stage) {
     const StubLibrary* library = StubLibrary::TryGet();
-    const std::shared_ptr<StubNode> uber = library != nullptr ? library->FindStub("uber") : nullptr;
+    const std::shared_ptr<StubNode> uber =
+        library != nullptr ? library->FindStub(LibraryStub::kUber) : nullptr;
     if (!uber) {
         throw BuildAbort();
     }

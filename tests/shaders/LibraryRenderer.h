@@ -11,22 +11,9 @@
 #include "gl/ResourceCache.h"
 #include "math/Matrix.h"
 #include "shaders/GlobalValues.h"
+#include "shaders/LibraryStubs.h"
 #include "shaders/Pass.h"
 #include "shaders/StubLibrary.h"
-
-// The library stub names the renderer asks for.
-namespace LibraryStub {
-inline const char* const kSolidVertex = "material/solid/solidPass-vertex";
-inline const char* const kSolidFragment = "material/solid/solidPass-fragment";
-inline const char* const kShadowVertex = "material/solid/shadowPass-vertex";
-inline const char* const kShadowFragment = "material/solid/shadowPass-fragment";
-inline const char* const kFullScreen = "postprocess/fullscreen-vertex";
-inline const char* const kBlurFirst = "postprocess/gaussianblur-horizontal-first";
-inline const char* const kBlurHorizontal = "postprocess/gaussianblur-horizontal";
-inline const char* const kBlurVertical = "postprocess/gaussianblur-vertical";
-inline const char* const kComposite = "postprocess/gaussianblur-blend-msaa";
-inline const char* const kDepthOfField = "postprocess/depth-of-field";
-}  // namespace LibraryStub
 
 // The stub library of the source tree's engine/main/, scanned as the player scans it.
 std::unique_ptr<StubLibrary> ScanSourceLibrary();
