@@ -131,7 +131,7 @@ void Ghost::CollectNodesToCopy(const NodePtr& node, std::vector<NodePtr>& out) {
 }
 
 void Ghost::Rebuild() {
-    // Connecting "Original" asks twice: for the slot's change, then for the upstream news the
+    // Connecting "Original" asks twice: for the slot's change, then for the upstream message the
     // change itself sends.
     if (KeptItsShape()) {
         return;

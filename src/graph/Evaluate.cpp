@@ -113,6 +113,7 @@ public:
             return {};
         }
         std::unordered_set<const Node*> met{spare};
+        met.reserve(nodes.size());
         std::vector<Node*> pending;
         spare->AppendHeld(pending);
         while (!pending.empty()) {
@@ -138,6 +139,7 @@ private:
     // first, each graph before the nodes it lists) passes; otherwise nothing is concluded.
     static bool EachHeldByAnEarlierOne(const Node* spare, const std::vector<NodePtr>& nodes) {
         std::unordered_set<const Node*> met{spare};
+        met.reserve(nodes.size());
         for (const NodePtr& node : nodes) {
             if (node == nullptr || met.count(node.get()) != 0) {
                 continue;

@@ -20,7 +20,7 @@ MessageQueue::Key MessageQueue::KeyOf(const NodeMessage& message) {
 bool MessageQueue::Post(NodeMessage&& message) {
     if (message.type == MessageType::SlotConnectionChanged ||
         message.type == MessageType::SlotGhostChanged) {
-        OpenGeneration();  // a slot has changed (or may have): news of it must go everywhere
+        OpenGeneration();  // a slot has changed (or may have): messages about it must go everywhere
     }
     if (!busy) {
         // Nothing waits: the drain would take this message first, so it is handled at once.

@@ -9,16 +9,16 @@
 // The one program-wide queue. Messages are handled on the posting thread inside the outermost
 // Post; a Post made while the queue drains only appends. Equal waiting messages are refused.
 //
-// Nodes pass news on downstream (Node::NotifyDependants), so a cycle of connections would pass
-// it round for ever. The queue counts generations instead: a new one opens with every drain,
+// Nodes pass messages on downstream (Node::NotifyDependants), so a cycle of connections would pass
+// them round for ever. The queue counts generations instead: a new one opens with every drain,
 // with every change a slot posts (SlotConnectionChanged, SlotGhostChanged) and with every node
-// that announces news of its own (NotifyDependants outside the handling of a message to that
+// that sends a message of its own (NotifyDependants outside the handling of a message to that
 // node). Within one generation a node passes each type of message on at most once. A wave that
-// comes round a cycle therefore ends at the first node it has already crossed, while news of a
-// later change, even within the same drain, travels the whole way again: nothing that needs to
+// comes round a cycle therefore ends at the first node it has already crossed, while the messages
+// of a later change, even within the same drain, travel the whole way again: nothing that needs to
 // hear of it (a ghost rebuilding from its referenced node's upstream, a pass, a scene) misses it.
 // An acyclic graph loses nothing either: within a generation nothing has changed since a node
-// last passed the news on. A drain ends as long as handlers change slots only when something
+// last passed the message on. A drain ends as long as handlers change slots only when something
 // upstream changed (a ghost rebuilding an unchanged upstream connects nothing anew).
 //
 // Posting allocates nothing once the queue has grown to the largest wave it has carried: the

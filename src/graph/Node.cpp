@@ -110,7 +110,7 @@ void Node::SetName(std::string_view text) {
 }
 
 void Node::PostNameChangedToSelf() {
-    // The news is the node's own: only a class that hears names can react to it. Every entry of
+    // The message is the node's own: only a class that hears names can react to it. Every entry of
     // a document names its node, and most classes do not.
     if ((Reach() & Bits(Hearing::Name)) != 0) {
         PostMessage(MessageType::NameChanged, nullptr, nullptr);
@@ -364,7 +364,7 @@ bool Node::ShouldTell(const Node& owner, MessageType type) const {
 
 void Node::Tell(MessageType type) {
     const MessageQueue& queue = MessageQueue::Get();
-    // Taken at the first delivery: much news reaches no one who has not heard it already.
+    // Taken at the first delivery: many messages reach no one who has not heard them already.
     NodePtr self;
     if (queue.IsBusy()) {
         // Posts only queue while a drain runs: the list stays as it is while it is walked.

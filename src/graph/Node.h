@@ -18,7 +18,7 @@ class Slot;
 class Node;
 using NodePtr = std::shared_ptr<Node>;
 
-// The news a node's OnMessage reacts to, among the types that travel downstream through
+// The messages a node's OnMessage reacts to, among the types that travel downstream through
 // NotifyDependants (3 to 7) and the changes of its own lists, combined with |. A node that hears
 // neither a type nor anything below it that does is not sent that type: nothing could observe
 // the delivery.
@@ -119,13 +119,13 @@ public:
     // when it was handled at once, or dropped because the node is not (or no longer) owned.
     bool PostMessage(MessageType type, Slot* slot, const NodePtr& sender);
     // Posts `type` to the owner of every slot that holds this node, with that slot. While the
-    // node handles a message this passes news on, at most once per type and generation of the
-    // message queue; otherwise it is news of the node's own and opens a new generation. Owners
+    // node handles a message this passes a message on, at most once per type and generation of the
+    // message queue; otherwise it is a message of the node's own and opens a new generation. Owners
     // that hear neither the type nor anything below them that does are left out, and so is
     // ValueChanged to owners that hear it only as invalidation, with nothing below them that
-    // reacts to the news itself, when they are out of date and ready (they have heard since they
-    // were last brought up to date, and so has everything that depends on them) or have value
-    // news waiting in the queue already.
+    // reacts to the message itself, when they are out of date and ready (they have heard since they
+    // were last brought up to date, and so has everything that depends on them) or have
+    // ValueChanged messages waiting in the queue already.
     void NotifyDependants(MessageType type);
     // The generic handling of a message, then OnMessage. Called only by the message queue.
     void HandleMessage(const NodeMessage& message);
@@ -184,8 +184,9 @@ private:
     // True when a single dependency slot can leave the node not ready: a change of any of its
     // slots recomputes readiness, so none may go unsent.
     bool ReadinessFollowsSlots() const;
-    // Posts `type` to the owner of `slot`, one of `dependants`, noting value news left waiting.
-    // `self` is this node's reference for the posts of one Tell, taken here when still null.
+    // Posts `type` to the owner of `slot`, one of `dependants`, noting ValueChanged messages left
+    // waiting. `self` is this node's reference for the posts of one Tell, taken here when still
+    // null.
     void Deliver(Slot& slot, MessageType type, NodePtr& self);
     void PostNameChangedToSelf();
     bool ShouldTell(const Node& owner, MessageType type) const;

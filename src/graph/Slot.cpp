@@ -188,7 +188,7 @@ void Slot::LeaveHeld() {
 
 void Slot::PostToOwner(const NodePtr& sender) {
     if (!owner->HearsConnectionChangeOf(*this)) {
-        // Still a change of a slot: news passed on after it travels the whole way again.
+        // Still a change of a slot: a message passed on after it travels the whole way again.
         MessageQueue::Get().OpenGeneration();
         return;
     }

@@ -147,7 +147,7 @@ void Pass::BuildShaderSource() {
     }
     Log(LogLevel::Info, FixedPrefix::kPassBuildShaderSource106, "Building render pipeline...");
     // Reconnecting the same nodes would tell the whole graph of a change that did not happen;
-    // in a ring of stubs that news would come back and rebuild the pass for ever.
+    // in a ring of stubs that message would come back and rebuild the pass for ever.
     const std::vector<NodePtr> read = NodesRead(*source);
     if (read != HiddenSlotNodes()) {
         hiddenSlots.clear();
@@ -200,7 +200,7 @@ void Pass::ReleaseProgram() {
     samplerPairs.clear();
 }
 
-// Each hidden slot posts to this pass as it joins its node; the pass only passes the news on.
+// Each hidden slot posts to this pass as it joins its node; the pass only passes the message on.
 void Pass::MakeHiddenSlots() {
     const std::shared_ptr<ShaderSource> built = source;
     for (const SamplerBinding& binding : built->samplerBindings) {
