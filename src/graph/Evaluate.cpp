@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/Logger.h"
-#include "graph/NodeIndex.h"
 #include "graph/NodeRegistry.h"
 #include "graph/Slot.h"
 
@@ -280,7 +280,7 @@ public:
     // Room for `count` nodes, the usual size of what the nodes listed lead to.
     explicit HoldingComponents(size_t count) {
         vertices.reserve(count);
-        ids.Reserve(count);
+        ids.reserve(count);
     }
 
     void Explore(const NodePtr& start) {
@@ -338,7 +338,7 @@ private:
 
     size_t Discover(NodePtr node) {
         const size_t id = vertices.size();
-        ids.Add(node.get(), id);
+        ids.emplace(node.get(), id);
         vertices.push_back(Vertex{std::move(node), id});
         open.push_back(id);
         return id;
@@ -370,7 +370,10 @@ private:
         return Range{members.data() + begin, members.data() + componentEnds[component]};
     }
 
-    size_t IdOf(const Node* node) const { return ids.Find(node); }
+    size_t IdOf(const Node* node) const {
+        const auto found = ids.find(node);
+        return found == ids.end() ? kNone : found->second;
+    }
 
     size_t ComponentOf(const Node* node) const {
         const size_t id = IdOf(node);
@@ -405,9 +408,9 @@ private:
     }
 
     std::vector<Vertex> vertices;  // in order of discovery, which is each vertex's index
-    NodeIndex ids;
-    std::vector<Frame> frames;  // the path of the current exploration
-    std::vector<size_t> open;   // Tarjan's stack
+    std::unordered_map<const Node*, size_t> ids;  // each vertex's index
+    std::vector<Frame> frames;                    // the path of the current exploration
+    std::vector<size_t> open;                     // Tarjan's stack
     // The vertices of each component, components in the order in which they were closed; each
     // component ends at its entry of `componentEnds`.
     std::vector<size_t> members;
