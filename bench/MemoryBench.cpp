@@ -10,7 +10,6 @@
 #include "bench/DocumentGenerator.h"
 #include "bench/HeapCounter.h"
 #include "document/JSONDeserializer.h"
-#include "graph/NodeHeap.h"
 
 namespace {
 
@@ -19,10 +18,8 @@ struct Heap {
     long long kept = 0;  // still live after, above the same
 };
 
-// The C heap and the regions of the node heap that hold nodes. The two peaks are added: an
-// upper bound of the peak of the sum.
 long long Live() {
-    return HeapCounter::Live() + static_cast<long long>(NodeHeap::HeldBytes());
+    return HeapCounter::Live();
 }
 
 template <class Work>
@@ -30,9 +27,8 @@ Heap Measure(Work work) {
     HeapCounter::Start();
     const long long before = Live();
     HeapCounter::ResetPeak();
-    NodeHeap::ResetPeak();
     work();
-    const long long peak = HeapCounter::Peak() + static_cast<long long>(NodeHeap::PeakHeldBytes());
+    const long long peak = HeapCounter::Peak();
     const Heap heap{peak - before, Live() - before};
     HeapCounter::Stop();
     return heap;

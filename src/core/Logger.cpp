@@ -6,7 +6,7 @@
 
 #include "core/LogDeferral.h"
 
-LogSinkSet logSinks;
+LogSinkSet& logSinks = *new LogSinkSet();
 
 namespace {
 

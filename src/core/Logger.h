@@ -17,7 +17,7 @@ struct LogRecord {
 };
 
 using LogSinkSet = CallbackSet<LogRecord>;
-extern LogSinkSet logSinks;
+extern LogSinkSet& logSinks;  // made during static start-up, never destroyed
 
 // Each call site passes a prefix "[Qualified::Function():line]: ", which is part of the message
 // text: a fixed literal where the text is the system's own, LOG_PREFIX everywhere else. Lines

@@ -8,8 +8,19 @@
 // on the ordinary path while none lives.
 [[noreturn]] void ReportMissingProcessWide(const std::type_info& type);
 
-// Base of the process-wide objects that the player makes at start-up and destroys at shutdown
-// in a fixed order (the OpenGL layer, the resource cache, the stub library, the post-processor):
+// Process-wide state comes in two lifetimes, each made one way:
+//
+// - Made by the entry at start-up and destroyed at shutdown in a fixed order (the OpenGL layer,
+//   the resource cache, the stub library, the post-processor): the class derives from
+//   ProcessWide<T> below and is reached through T::Get().
+// - Made during static start-up and kept to the end (the message queue, the node class registry,
+//   the callback sets, the tables and scratch lists of single units): one object made with `new`
+//   by the function or definition that first needs it and never destroyed, because nodes that
+//   static objects hold are released at exit and may still post, log or unregister then:
+//       MessageQueue& MessageQueue::Get() { static auto* queue = new MessageQueue(); ... }
+//       CallbackSet<float>& frameCallbacks = *new CallbackSet<float>();
+//
+// Base of the objects of the first kind:
 //     class ResourceCache : public ProcessWide<ResourceCache> { ... };
 // While one lives it is reachable from anywhere; when several do (tests nest them), the newest.
 //

@@ -68,7 +68,7 @@ void LogPath(LogLevel level, const char16_t* prefix, const char16_t* format,
 std::optional<std::vector<char>> ReadFile(const std::string& path) {
     File file(path);
     if (!file.IsOpen()) {
-        LogPath(LogLevel::Error, u"[System::ReadFile():9]: ", u"Cannot open file for read: %s",
+        LogPath(LogLevel::Error, FixedPrefix::kSystemReadFile9, u"Cannot open file for read: %s",
                 path);
         return std::nullopt;
     }
@@ -81,10 +81,10 @@ std::optional<std::vector<char>> ReadFile(const std::string& path) {
         }
     }
     if (!buffer) {
-        LogPath(LogLevel::Error, u"[System::ReadFile():22]: ", u"Cannot read file: %s", path);
+        LogPath(LogLevel::Error, FixedPrefix::kSystemReadFile22, u"Cannot read file: %s", path);
         return std::nullopt;
     }
-    LogPath(LogLevel::Info, u"[System::ReadFile():27]: ", u"Reading file done: %s", path);
+    LogPath(LogLevel::Info, FixedPrefix::kSystemReadFile27, u"Reading file done: %s", path);
     return buffer;
 }
 
@@ -114,7 +114,7 @@ void ReadFilesInFolder(const std::string& path, const std::string& pattern,
                                }),
                 names.end());
     if (error || names.empty()) {
-        LogPath(LogLevel::Error, u"[System::ReadFilesInFolder():41]: ", u"Cannot read folder: %s",
+        LogPath(LogLevel::Error, FixedPrefix::kSystemReadFilesInFolder41, u"Cannot read folder: %s",
                 path);
         return;
     }

@@ -9,7 +9,7 @@ const char* EnumMapper<char>::GetStringFromEnum(const EnumMapper* table, int val
             return row->name;
         }
     }
-    Log(LogLevel::Error, u"[EnumMapper<char>::GetStringFromEnum():132]: ",
+    Log(LogLevel::Error, FixedPrefix::kEnumMapperGetStringFromEnum132,
         "GetStringFromEnum: Unknown enum: %d.", value);
     return nullptr;
 }

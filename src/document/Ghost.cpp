@@ -1,10 +1,10 @@
 #include "document/Ghost.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/Logger.h"
 #include "graph/MessageQueue.h"
-#include "graph/NodeIndex.h"
 #include "graph/NodeRegistry.h"
 
 namespace {
@@ -96,13 +96,11 @@ void Ghost::OnMessage(const NodeMessage& message) {
 }
 
 void Ghost::CollectNodesToCopy(const NodePtr& node, std::vector<NodePtr>& out) {
-    // A flat table rather than a node-based set: a ghost searches again on every upstream
-    // change. Each visited node's place in `leads` says whether it leads to an exposed slot.
-    NodeIndex visited;
-    visited.Reserve(32);
+    // Each visited node's place in `leads`, which says whether it leads to an exposed slot.
+    std::unordered_map<const Node*, size_t> visited;
     std::vector<bool> leads;
     auto visit = [&](const NodePtr* next) {
-        visited.Add(next->get(), leads.size());
+        visited.emplace(next->get(), leads.size());
         leads.push_back(false);
         return SearchFrame{next, leads.size() - 1};
     };
@@ -110,10 +108,10 @@ void Ghost::CollectNodesToCopy(const NodePtr& node, std::vector<NodePtr>& out) {
     stack.push_back(visit(&node));
     while (!stack.empty()) {
         if (const NodePtr* next = stack.back().NextUpstream()) {
-            const size_t place = visited.Find(next->get());
-            if (place == NodeIndex::kNone) {
+            const auto found = visited.find(next->get());
+            if (found == visited.end()) {
                 stack.push_back(visit(next));
-            } else if (leads[place]) {
+            } else if (leads[found->second]) {
                 stack.back().leadsToExposed = true;
             }
             continue;
@@ -131,7 +129,7 @@ void Ghost::CollectNodesToCopy(const NodePtr& node, std::vector<NodePtr>& out) {
 }
 
 void Ghost::Rebuild() {
-    // Connecting "Original" asks twice: for the slot's change, then for the upstream news the
+    // Connecting "Original" asks twice: for the slot's change, then for the upstream message the
     // change itself sends.
     if (KeptItsShape()) {
         return;

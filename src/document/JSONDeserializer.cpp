@@ -12,7 +12,7 @@
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
 #include "graph/Evaluate.h"
-#include "graph/NodeHeap.h"
+#include "graph/MessageQueue.h"
 #include "graph/NodeRegistry.h"
 #include "graph/ValueSlot.h"
 
@@ -103,7 +103,8 @@ JSONDeserializer::JSONDeserializer(const std::string& text) {
     EntryStream stream(
         kMaxDepth,
         [] {
-            Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():15]: ", "Loading nodes...");
+            Log(LogLevel::Info, FixedPrefix::kJSONDeserializerJSONDeserializer15,
+                "Loading nodes...");
         },
         [&](const Value& entry) { ReadEntry(entry, index++, kept, keptPool); });
     const rapidjson::ParseResult result = stream.Parse(text);
@@ -114,9 +115,9 @@ JSONDeserializer::JSONDeserializer(const std::string& text) {
         return;
     }
     deferral.Release();
-    Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():20]: ", "Loading connections...");
+    Log(LogLevel::Info, FixedPrefix::kJSONDeserializerJSONDeserializer20, "Loading connections...");
     ConnectKept(kept);
-    Log(LogLevel::Info, u"[JSONDeserializer::JSONDeserializer():25]: ", "Loading done.");
+    Log(LogLevel::Info, FixedPrefix::kJSONDeserializerJSONDeserializer25, "Loading done.");
     if (document) {
         document = Document::HandOut(std::move(document), this->created, std::move(textures));
     }
@@ -213,7 +214,7 @@ const Value* JSONDeserializer::CreateNode(JSONReader& entry) {
 
 NodePtr JSONDeserializer::MakeNode(const JSONReader& entry, std::string_view className) {
     if (className == "ghost") {
-        return NewNode<Ghost>();
+        return std::make_shared<Ghost>();
     }
     const NodeClass* nodeClass = FindClass(className);
     if (nodeClass == nullptr) {
@@ -296,7 +297,7 @@ void JSONDeserializer::ApplySlotEntry(const JSONReader& entry, Node& node,
                                       bool connectionDone) {
     EntrySlot slot(node, slotName);
     if (slot.Find() == nullptr) {
-        Log(LogLevel::Error, u"[JSONDeserializer::ConnectSlots():140]: ", "No such slot: %s",
+        Log(LogLevel::Error, FixedPrefix::kJSONDeserializerConnectSlots140, "No such slot: %s",
             std::string(slotName).c_str());
         return;
     }
@@ -322,7 +323,7 @@ void JSONDeserializer::ApplySlotEntry(const JSONReader& entry, Node& node,
             return;
         }
         if (mismatch) {
-            Log(LogLevel::Error, u"[JSONDeserializer::ConnectSlots():154]: ",
+            Log(LogLevel::Error, FixedPrefix::kJSONDeserializerConnectSlots154,
                 "Multi/single slot mismatch: %s", std::string(slotName).c_str());
             return;
         }

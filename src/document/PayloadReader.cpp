@@ -22,6 +22,6 @@ const PayloadReader* PayloadReaderTable::Find(const Node& node) const {
 }
 
 PayloadReaderTable& GetPayloadReaders() {
-    static PayloadReaderTable table;
-    return table;
+    static auto* table = new PayloadReaderTable();  // filled during static start-up
+    return *table;
 }

@@ -40,7 +40,7 @@ bool ReadMembers(const JSONReader& entry, TextureEntry& out) {
 TextureFormat FindFormat(const std::string& type) {
     const int value = EnumMapper<char>::GetEnumFromString(textureFormats, type);
     if (value < 0) {
-        Log(LogLevel::Error, u"[JSONDeserializer::DeserializeTextureNode():203]: ",
+        Log(LogLevel::Error, FixedPrefix::kJSONDeserializerDeserializeTextureNode203,
             "Unknown texture type: %s", type.c_str());
     }
     return static_cast<TextureFormat>(value);

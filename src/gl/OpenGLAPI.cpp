@@ -59,7 +59,7 @@ OpenGLAPI::OpenGLAPI() {
         ChooseSampleCount();
         QueryMaxTextureSize();
     } else {
-        Log(LogLevel::Error, u"[OpenGLAPI::OpenGLAPI():66]: ", "Cannot initialize OpenGL.");
+        Log(LogLevel::Error, FixedPrefix::kOpenGLAPIOpenGLAPI66, "Cannot initialize OpenGL.");
     }
     ResetState();
 }
@@ -86,12 +86,13 @@ void OpenGLAPI::CheckVersion() {
         }
     }
     if (highest != nullptr) {
-        Log(LogLevel::Info, u"[OpenGLAPI::OpenGLAPI():75]: ", "OpenGL version %s found.", highest);
+        Log(LogLevel::Info, FixedPrefix::kOpenGLAPIOpenGLAPI75, "OpenGL version %s found.",
+            highest);
     } else {
-        Log(LogLevel::Error, u"[OpenGLAPI::OpenGLAPI():74]: ", "OpenGL not found at all.");
+        Log(LogLevel::Error, FixedPrefix::kOpenGLAPIOpenGLAPI74, "OpenGL not found at all.");
     }
     if (!GLEW_VERSION_4_3) {
-        Log(LogLevel::Error, u"[OpenGLAPI::OpenGLAPI():78]: ",
+        Log(LogLevel::Error, FixedPrefix::kOpenGLAPIOpenGLAPI78,
             "Sorry, OpenGL 4.3 needed at least.");
     }
 }
@@ -216,7 +217,7 @@ uint32_t OpenGLAPI::CreateFrameBuffer(uint32_t depthTexture, uint32_t colorTextu
     }
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        Log(LogLevel::Error, u"[OpenGLAPI::CreateFrameBuffer():914]: ",
+        Log(LogLevel::Error, FixedPrefix::kOpenGLAPICreateFrameBuffer914,
             "Framebuffer incomplete, status: 0x%x\n", status);
     }
     return name;
@@ -402,7 +403,7 @@ void OpenGLAPI::EnableVertexAttribute(uint32_t location, ValueType type, size_t 
     glEnableVertexAttribArray(location);
     const int32_t components = GetFloatLayout(type).components;
     if (components < 1 || components > 4) {
-        Log(LogLevel::Error, u"[OpenGLAPI::EnableVertexAttribute():997]: ",
+        Log(LogLevel::Error, FixedPrefix::kOpenGLAPIEnableVertexAttribute997,
             "Unhandled vertex attribute type");
         return;
     }

@@ -90,20 +90,20 @@ uint32_t CompileAndAttachShader(uint32_t program, uint32_t stage, const char* so
 }
 
 void ReportCompileFailure(uint32_t shader, const char* source) {
-    Log(LogLevel::Info, u"[CompileAndAttachShader():138]: ", "\n%s", source);
+    Log(LogLevel::Info, FixedPrefix::kCompileAndAttachShader138, "\n%s", source);
     GLint logLength = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
     std::vector<char> infoLog = NameBuffer(logLength);
     glGetShaderInfoLog(shader, static_cast<GLsizei>(infoLog.size()), nullptr, infoLog.data());
-    Log(LogLevel::Error, u"[CompileAndAttachShader():144]: ", "%s", infoLog.data());
+    Log(LogLevel::Error, FixedPrefix::kCompileAndAttachShader144, "%s", infoLog.data());
 }
 
 void ReportStageFailure(uint32_t stage) {
     if (stage == GL_VERTEX_SHADER) {
-        Log(LogLevel::Warning, u"[OpenGLAPI::CreateShaderFromSource():168]: ",
+        Log(LogLevel::Warning, FixedPrefix::kOpenGLAPICreateShaderFromSource168,
             "Vertex shader compilation failed.");
     } else {
-        Log(LogLevel::Warning, u"[OpenGLAPI::CreateShaderFromSource():176]: ",
+        Log(LogLevel::Warning, FixedPrefix::kOpenGLAPICreateShaderFromSource176,
             "Fragment shader compilation failed.");
     }
 }
@@ -121,10 +121,10 @@ bool ReadLinkResult(ShaderProgram& shader) {
         std::vector<char> infoLog = NameBuffer(logLength);
         glGetProgramInfoLog(shader.program, logLength, nullptr, infoLog.data());
         if (linked != GL_TRUE) {
-            Log(LogLevel::Error, u"[OpenGLAPI::CreateShaderFromSource():197]: ",
+            Log(LogLevel::Error, FixedPrefix::kOpenGLAPICreateShaderFromSource197,
                 "Can't link shader: %s", infoLog.data());
         } else {
-            LogNote(shader, LogLevel::Warning, u"[OpenGLAPI::CreateShaderFromSource():199]: ",
+            LogNote(shader, LogLevel::Warning, FixedPrefix::kOpenGLAPICreateShaderFromSource199,
                     std::string("Shader compiler: ") + infoLog.data());
         }
     }
@@ -220,7 +220,7 @@ void ReflectVertexAttributes(ShaderProgram& shader) {
         }
         const VertexSemantic semantic = FindVertexSemantic(name.data());
         if (semantic == VertexSemantic::Unknown) {
-            LogNote(shader, LogLevel::Error, u"[OpenGLAPI::CreateShaderFromSource():346]: ",
+            LogNote(shader, LogLevel::Error, FixedPrefix::kOpenGLAPICreateShaderFromSource346,
                     std::string("Unrecognized vertex attribute name: ") + name.data());
         }
         shader.attributes.push_back(

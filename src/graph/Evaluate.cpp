@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/Logger.h"
-#include "graph/AccessHistory.h"
-#include "graph/MessageQueue.h"
-#include "graph/NodeIndex.h"
 #include "graph/NodeRegistry.h"
 #include "graph/Slot.h"
 
@@ -105,32 +103,29 @@ private:
 
 }  // namespace
 
-// Friend of Node: the walk over what a node holds, marking the nodes it has met. Each walk
-// marks with a number of its own (Node::metInWalk), so what an earlier one marked reads as not
-// met and nothing is cleared afterwards.
+// The nodes of `nodes` that `spare` does not hold, directly or through other nodes. Their holders
+// are not held by `spare` either, so the cycles through them are exactly the ones to cut, and
+// the nodes `spare` holds (most of a loaded document) need no search for components.
 class Walk {
 public:
-    // The nodes of `nodes` that `spare` does not hold, directly or through other nodes. Their
-    // holders are not held by `spare` either, so the cycles through them are exactly the ones to
-    // cut, and the nodes `spare` holds (most of a loaded document) need no search for components.
     static std::vector<NodePtr> NotHeldBy(const Node* spare, const std::vector<NodePtr>& nodes) {
         if (EachHeldByAnEarlierOne(spare, nodes)) {
             return {};
         }
-        const Walk walk;
+        std::unordered_set<const Node*> met{spare};
+        met.reserve(nodes.size());
         std::vector<Node*> pending;
-        walk.Meet(spare, pending);
+        spare->AppendHeld(pending);
         while (!pending.empty()) {
-            PrefetchAhead(pending);
             Node* node = pending.back();
             pending.pop_back();
-            if (!walk.HasMet(*node)) {
-                walk.Meet(node, pending);
+            if (met.insert(node).second) {
+                node->AppendHeld(pending);
             }
         }
         std::vector<NodePtr> rest;
         for (const NodePtr& node : nodes) {
-            if (node && !walk.HasMet(*node)) {
+            if (node && met.count(node.get()) == 0) {
                 rest.push_back(node);
             }
         }
@@ -138,69 +133,28 @@ public:
     }
 
 private:
-    Walk() : number(++walks) {}
-
-    bool HasMet(const Node& node) const { return node.metInWalk == number; }
-    void Mark(const Node& node) const { node.metInWalk = number; }
-
     // True when every node of `nodes` is `spare` or has a holder that is `spare` or comes before
     // it in `nodes` and passed the same test: all are held, and no walk down from `spare` is
     // needed. A loaded document whose entries each come after one that holds them (the document
     // first, each graph before the nodes it lists) passes; otherwise nothing is concluded.
     static bool EachHeldByAnEarlierOne(const Node* spare, const std::vector<NodePtr>& nodes) {
-        const Walk walk;
-        walk.Mark(*spare);
-        for (size_t next = 0; next < nodes.size(); ++next) {
-            if (next + 8 < nodes.size() && nodes[next + 8]) {
-                nodes[next + 8]->Prefetch();
-            }
-            const Node* node = nodes[next].get();
-            if (node == nullptr || walk.HasMet(*node)) {
+        std::unordered_set<const Node*> met{spare};
+        met.reserve(nodes.size());
+        for (const NodePtr& node : nodes) {
+            if (node == nullptr || met.count(node.get()) != 0) {
                 continue;
             }
-            if (!walk.HasMetHolder(*node)) {
+            const Node::Dependants& holders = node->GetDependants();
+            const bool held = std::any_of(holders.begin(), holders.end(), [&met](const Slot* slot) {
+                return met.count(slot->GetOwner()) != 0;
+            });
+            if (!held) {
                 return false;
             }
-            walk.Mark(*node);
+            met.insert(node.get());
         }
         return true;
     }
-
-    bool HasMetHolder(const Node& node) const {
-        const Node::Dependants& holders = node.GetDependants();
-        return std::any_of(holders.begin(), holders.end(),
-                           [this](const Slot* slot) { return HasMet(*slot->GetOwner()); });
-    }
-
-    void Meet(const Node* node, std::vector<Node*>& pending) const {
-        Mark(*node);
-        const size_t before = pending.size();
-        node->AppendHeld(pending);
-        // A graph lists many nodes: the ones popped next are asked for together, headers first,
-        // then (once those are on the way) the slots the walk follows.
-        constexpr size_t kBatch = 64;
-        const size_t from = std::max(before, pending.size() > kBatch ? pending.size() - kBatch : 0);
-        for (size_t next = from; next < pending.size(); ++next) {
-            pending[next]->Prefetch();
-        }
-        for (size_t next = from; next < pending.size(); ++next) {
-            pending[next]->PrefetchOwnSlots();
-        }
-    }
-
-    // Below those, the one eight places under the top is asked for at each step, and the slots
-    // of the one four places under it, whose node has had time to arrive.
-    static void PrefetchAhead(const std::vector<Node*>& pending) {
-        if (pending.size() > 8) {
-            pending[pending.size() - 9]->Prefetch();
-        }
-        if (pending.size() > 4) {
-            pending[pending.size() - 5]->PrefetchOwnSlots();
-        }
-    }
-
-    static inline uint64_t walks = 0;  // walks run on the graph's thread only
-    const uint64_t number;
 };
 
 // Friend of Node: reads and sets the evaluation marks.
@@ -215,7 +169,6 @@ public:
         }
         Stacks& stacks = GetStacks();
         std::vector<Frame>& stack = stacks.Take();
-        NoteRead(start, true);
         Enter(stack, start, nullptr);
         NodePtr resolved;
         while (!stack.empty()) {
@@ -224,7 +177,6 @@ public:
                 Finish(stack);
                 continue;
             }
-            NoteRead(next->get(), false);
             if (NeedsWork(next->get())) {
                 if ((*next)->evaluating) {
                     ReportCycle(**next);
@@ -270,36 +222,7 @@ private:
 
     static bool NeedsWork(const Node* node) { return !node->clean && node->ready; }
 
-    // What evaluating a node reads of it: its header, its member slots and its output, which
-    // lie in the first lines of all but the largest node classes.
-    static constexpr size_t kReadBytes = 8 * 64;
-
-    // The nodes the evaluations read, in order: the node read a few steps on the last time is
-    // asked for now. A round is what is evaluated between two waves of news: a frame's.
-    static void NoteRead(const Node* node, bool start) {
-        static auto* history = new AccessHistory<const Node*>();
-        static uint64_t handledBefore = 0;
-        bool beginsRound = false;
-        if (start) {
-            MessageQueue::Get().NoteEvaluation();
-            const uint64_t handled = MessageQueue::Get().HandledCount();
-            beginsRound = handled != handledBefore;
-            handledBefore = handled;
-        }
-        if (const Node* const* ahead = history->Met(node, beginsRound)) {
-            Node::PrefetchWithCounts<kReadBytes>(*ahead);  // may have been released since
-        }
-    }
-
     static void Enter(std::vector<Frame>& stack, Node* node, NodePtr keepAlive) {
-        // The nodes a node reads lie scattered over the heap: asking for all of them before the
-        // walk visits the first lets their misses overlap instead of following one another. A
-        // walk that repeats has asked for the rest of them already (NoteRead).
-        for (const Slot* slot : node->GetDependencySlots()) {
-            if (const Node* held = slot->GetHeld().get()) {
-                PrefetchLine(held);
-            }
-        }
         node->evaluating = true;
         stack.push_back(
             Frame{node, std::move(keepAlive),
@@ -357,7 +280,7 @@ public:
     // Room for `count` nodes, the usual size of what the nodes listed lead to.
     explicit HoldingComponents(size_t count) {
         vertices.reserve(count);
-        ids.Reserve(count);
+        ids.reserve(count);
     }
 
     void Explore(const NodePtr& start) {
@@ -415,7 +338,7 @@ private:
 
     size_t Discover(NodePtr node) {
         const size_t id = vertices.size();
-        ids.Add(node.get(), id);
+        ids.emplace(node.get(), id);
         vertices.push_back(Vertex{std::move(node), id});
         open.push_back(id);
         return id;
@@ -447,7 +370,10 @@ private:
         return Range{members.data() + begin, members.data() + componentEnds[component]};
     }
 
-    size_t IdOf(const Node* node) const { return ids.Find(node); }
+    size_t IdOf(const Node* node) const {
+        const auto found = ids.find(node);
+        return found == ids.end() ? kNone : found->second;
+    }
 
     size_t ComponentOf(const Node* node) const {
         const size_t id = IdOf(node);
@@ -482,9 +408,9 @@ private:
     }
 
     std::vector<Vertex> vertices;  // in order of discovery, which is each vertex's index
-    NodeIndex ids;
-    std::vector<Frame> frames;  // the path of the current exploration
-    std::vector<size_t> open;   // Tarjan's stack
+    std::unordered_map<const Node*, size_t> ids;  // each vertex's index
+    std::vector<Frame> frames;                    // the path of the current exploration
+    std::vector<size_t> open;                     // Tarjan's stack
     // The vertices of each component, components in the order in which they were closed; each
     // component ends at its entry of `componentEnds`.
     std::vector<size_t> members;

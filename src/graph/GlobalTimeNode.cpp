@@ -2,7 +2,7 @@
 
 #include "graph/NodeRegistry.h"
 
-CallbackSet<float> frameCallbacks;
+CallbackSet<float>& frameCallbacks = *new CallbackSet<float>();
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "graph/ValueNode.h"
 
 // Called by the main loop once per frame with the playback time in beats.
-extern CallbackSet<float> frameCallbacks;
+extern CallbackSet<float>& frameCallbacks;  // made during static start-up, never destroyed
 
 // Holds the playback time in beats. Each one is registered in frameCallbacks for its whole life,
 // so every Global Time node of every loaded document follows the clock; its dependants hear

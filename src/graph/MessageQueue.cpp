@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "graph/Node.h"
-#include "graph/Slot.h"
 
 MessageQueue::Key MessageQueue::KeyOf(const NodeMessage& message) {
     Key key{message.target.get(), message.sender.get(), message.slot, message.type};
@@ -21,7 +20,7 @@ MessageQueue::Key MessageQueue::KeyOf(const NodeMessage& message) {
 bool MessageQueue::Post(NodeMessage&& message) {
     if (message.type == MessageType::SlotConnectionChanged ||
         message.type == MessageType::SlotGhostChanged) {
-        OpenGeneration();  // a slot has changed (or may have): news of it must go everywhere
+        OpenGeneration();  // a slot has changed (or may have): messages about it must go everywhere
     }
     if (!busy) {
         // Nothing waits: the drain would take this message first, so it is handled at once.
@@ -43,48 +42,14 @@ bool MessageQueue::Post(NodeMessage&& message) {
 
 void MessageQueue::Drain() {
     while (!queue.Empty()) {
-        PrefetchAhead();
         const Waiting next = queue.Pop();
         pending.Erase(next.key);
         Handle(next.message);
     }
 }
 
-void MessageQueue::PrefetchAhead() const {
-    // A wave reaches nodes scattered over the heap, and a node handling news mostly tells its
-    // dependants: in the messages a few places ahead, the target, then the slots that hold it,
-    // then their owners are asked for, each once the step before has had time to arrive.
-    if (const Node* target = queue.TargetAhead(4)) {
-        target->Prefetch();
-    }
-    if (const Node* target = queue.TargetAhead(2)) {
-        for (const Slot* slot : target->GetDependants()) {
-            PrefetchLine(slot);
-        }
-    }
-    if (const Node* target = queue.TargetAhead(1)) {
-        for (const Slot* slot : target->GetDependants()) {
-            PrefetchLine(slot->GetOwner());
-        }
-    }
-}
-
-void MessageQueue::PrefetchFromHistory(const NodeMessage& message) {
-    // Each frame's waves reach mostly the same nodes in the same order, one short drain after
-    // another: the queue alone sees a few messages ahead, the last round sees across drains.
-    const Handled* ahead = history.Met(Handled{message.target.get(), message.slot}, roundEnded);
-    roundEnded = false;
-    if (ahead != nullptr) {  // addresses only: the target may have been released since
-        Node::PrefetchWithCounts<sizeof(Node)>(ahead->target);
-        if (ahead->slot != nullptr) {
-            PrefetchLine(ahead->slot);
-        }
-    }
-}
-
 void MessageQueue::Handle(const NodeMessage& message) {
     ++handled;
-    PrefetchFromHistory(message);
     handling = &message;
     message.target->HandleMessage(message);
     handling = nullptr;
@@ -154,10 +119,6 @@ void MessageQueue::Ring::Push(NodeMessage&& message, const Key& key) {
     place.message = std::move(message);
     place.key = key;
     ++count;
-}
-
-const Node* MessageQueue::Ring::TargetAhead(size_t ahead) const {
-    return ahead < count ? waiting[(head + ahead) & (waiting.size() - 1)].key.target : nullptr;
 }
 
 MessageQueue::Waiting MessageQueue::Ring::Pop() {

@@ -4,22 +4,21 @@
 #include <cstdint>
 #include <vector>
 
-#include "graph/AccessHistory.h"
 #include "graph/NodeMessage.h"
 
 // The one program-wide queue. Messages are handled on the posting thread inside the outermost
 // Post; a Post made while the queue drains only appends. Equal waiting messages are refused.
 //
-// Nodes pass news on downstream (Node::NotifyDependants), so a cycle of connections would pass
-// it round for ever. The queue counts generations instead: a new one opens with every drain,
+// Nodes pass messages on downstream (Node::NotifyDependants), so a cycle of connections would pass
+// them round for ever. The queue counts generations instead: a new one opens with every drain,
 // with every change a slot posts (SlotConnectionChanged, SlotGhostChanged) and with every node
-// that announces news of its own (NotifyDependants outside the handling of a message to that
+// that sends a message of its own (NotifyDependants outside the handling of a message to that
 // node). Within one generation a node passes each type of message on at most once. A wave that
-// comes round a cycle therefore ends at the first node it has already crossed, while news of a
-// later change, even within the same drain, travels the whole way again: nothing that needs to
+// comes round a cycle therefore ends at the first node it has already crossed, while the messages
+// of a later change, even within the same drain, travel the whole way again: nothing that needs to
 // hear of it (a ghost rebuilding from its referenced node's upstream, a pass, a scene) misses it.
 // An acyclic graph loses nothing either: within a generation nothing has changed since a node
-// last passed the news on. A drain ends as long as handlers change slots only when something
+// last passed the message on. A drain ends as long as handlers change slots only when something
 // upstream changed (a ghost rebuilding an unchanged upstream connects nothing anew).
 //
 // Posting allocates nothing once the queue has grown to the largest wave it has carried: the
@@ -48,9 +47,6 @@ public:
     // How many messages have been handled since start-up; for measurements.
     uint64_t HandledCount() const { return handled; }
     void OpenGeneration() { ++generation; }
-    // Called as nodes are evaluated: the next message handled begins a new round of the history
-    // that the drain asks for nodes from (a frame's news, then its evaluation).
-    void NoteEvaluation() { roundEnded = true; }
 
 private:
     // What makes two messages equal: target, sender, slot and type, by identity and value.
@@ -95,8 +91,6 @@ private:
         bool Empty() const { return count == 0; }
         void Push(NodeMessage&& message, const Key& key);
         Waiting Pop();
-        // The target of the message `ahead` places after the next one, or null.
-        const Node* TargetAhead(size_t ahead) const;
 
     private:
         std::vector<Waiting> waiting = std::vector<Waiting>(64);
@@ -104,29 +98,15 @@ private:
         size_t count = 0;
     };
 
-    // What handling a message reads first: its target and the slot it came through, which the
-    // sender read to find the target.
-    struct Handled {
-        const Node* target;
-        const Slot* slot;
-    };
-
     static Key KeyOf(const NodeMessage& message);
 
     void Drain();
-    void PrefetchAhead() const;
-    void PrefetchFromHistory(const NodeMessage& message);
     void Handle(const NodeMessage& message);
 
     Ring queue;
     PendingSet pending;  // the messages in `queue`; only refuses duplicates
     const NodeMessage* handling = nullptr;
-    AccessHistory<Handled> history;
-    bool roundEnded = false;
     uint64_t generation = 1;  // nodes start with every mark at 0: nothing passed on yet
     bool busy = false;
-    // Apart from `generation`: a post that opens a generation and is handled at once adds to
-    // both, and beside each other the two adds become one 16-byte add whose load waits for the
-    // 8-byte store of the first (a store-forwarding stall on every such post).
-    uint64_t handled = 0;
+    uint64_t handled = 0;  // HandledCount
 };

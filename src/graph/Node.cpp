@@ -2,34 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <new>
-#include <type_traits>
 #include <utility>
 
 #include "graph/MessageQueue.h"
-#include "graph/NodeHeap.h"
 #include "graph/Slot.h"
 #include "graph/SlotName.h"
 
-// What only the editor reads, in one block of the node heap with the name's characters after it:
-// a document names every node, and a name in a block of the C heap of its own would be made and
-// freed with every load.
+// What only the editor reads, made when first set: a value slot's default node never needs it.
 struct Node::EditorData {
     Vec2 position;
     uint64_t tag = 0;
-    size_t nameLength = 0;
-
-    static EditorData* Make(std::string_view name, Vec2 position, uint64_t tag) {
-        auto* data = new (NodeHeap::Allocate(Bytes(name.size()))) EditorData{position, tag, 0};
-        data->nameLength = name.size();
-        if (!name.empty()) {  // an empty view may have no characters at all
-            std::memcpy(data->Name(), name.data(), name.size());
-        }
-        return data;
-    }
-    static size_t Bytes(size_t nameLength) { return sizeof(EditorData) + nameLength; }
-    char* Name() { return reinterpret_cast<char*>(this + 1); }
+    std::string name;
 };
 
 namespace {
@@ -114,27 +97,20 @@ void Node::CloneFrom(const NodePtr&) {}
 
 void Node::OnMessage(const NodeMessage&) {}
 
-void Node::EditorRelease::operator()(EditorData* data) const {
-    static_assert(std::is_trivially_destructible_v<EditorData>, "released without a destructor");
-    NodeHeap::Release(data, EditorData::Bytes(data->nameLength));
-}
-
 Node::EditorData& Node::Editor() {
     if (!editor) {
-        editor.reset(EditorData::Make({}, Vec2{}, 0));
+        editor = std::make_unique<EditorData>();
     }
     return *editor;
 }
 
 void Node::SetName(std::string_view text) {
-    // A new block for the new name; the one before goes after the copy (`text` may lie in it).
-    EditorData* renamed = EditorData::Make(text, GetPosition(), GetTag());
-    editor.reset(renamed);
+    Editor().name.assign(text.data(), text.size());  // safe when `text` lies in the old name
     PostNameChangedToSelf();
 }
 
 void Node::PostNameChangedToSelf() {
-    // The news is the node's own: only a class that hears names can react to it. Every entry of
+    // The message is the node's own: only a class that hears names can react to it. Every entry of
     // a document names its node, and most classes do not.
     if ((Reach() & Bits(Hearing::Name)) != 0) {
         PostMessage(MessageType::NameChanged, nullptr, nullptr);
@@ -142,7 +118,7 @@ void Node::PostNameChangedToSelf() {
 }
 
 std::string_view Node::GetName() const {
-    return editor ? std::string_view(editor->Name(), editor->nameLength) : std::string_view();
+    return editor ? std::string_view(editor->name) : std::string_view();
 }
 
 void Node::SetPosition(float x, float y) {
@@ -319,8 +295,14 @@ void Node::SpreadHeardBelow(Node* node) {
 }
 
 bool Node::HearsConnectionChangeOf(const Slot& slot) const {
-    return !slot.IsMulti() ||
+    return !slot.IsMulti() || ReadinessFollowsSlots() ||
            (Reach() & Bits(Hearing::OwnConnections | Hearing::UpstreamConnection)) != 0;
+}
+
+bool Node::ReadinessFollowsSlots() const {
+    const SlotList slots = GetDependencySlots();
+    return std::any_of(slots.begin(), slots.end(),
+                       [](const Slot* slot) { return !slot->IsMulti(); });
 }
 
 NodePtr Node::SelfReference() {
@@ -379,7 +361,7 @@ bool Node::ShouldTell(const Node& owner, MessageType type) const {
 
 void Node::Tell(MessageType type) {
     const MessageQueue& queue = MessageQueue::Get();
-    // Taken at the first delivery: much news reaches no one who has not heard it already.
+    // Taken at the first delivery: many messages reach no one who has not heard them already.
     NodePtr self;
     if (queue.IsBusy()) {
         // Posts only queue while a drain runs: the list stays as it is while it is walked.
@@ -416,11 +398,6 @@ void Node::Deliver(Slot& slot, MessageType type, NodePtr& self) {
     }
     if (type == MessageType::ValueChanged) {
         owner->valueNewsWaiting = true;
-    }
-    // Handling the news will tell the owner's dependants: their slots are asked for now, while
-    // the drain handles what waits before it.
-    for (const Slot* below : owner->dependants) {
-        PrefetchLine(below);
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,7 +10,6 @@
 
 #include "graph/CompactList.h"
 #include "graph/NodeMessage.h"
-#include "graph/Prefetch.h"
 #include "graph/SlotFlags.h"
 #include "graph/SlotList.h"
 #include "math/ValueType.h"
@@ -20,7 +18,7 @@ class Slot;
 class Node;
 using NodePtr = std::shared_ptr<Node>;
 
-// The news a node's OnMessage reacts to, among the types that travel downstream through
+// The messages a node's OnMessage reacts to, among the types that travel downstream through
 // NotifyDependants (3 to 7) and the changes of its own lists, combined with |. A node that hears
 // neither a type nor anything below it that does is not sent that type: nothing could observe
 // the delivery.
@@ -37,9 +35,9 @@ enum class Hearing : uint8_t {
     // ValueChanged only to pass it on as ValueChanged (ghosts): it matters only to what is below.
     ValueRelay = 1 << 6,
     // SlotConnectionChanged from one of its own multi slots, with a reaction of the node's own.
-    // Without it, and with nothing below that hears of upstream connections, a change of such a
-    // slot is not sent: its generic handling would change nothing (a multi slot never leaves the
-    // node not ready).
+    // Without it, with no single dependency slot (whose readiness the generic handling
+    // recomputes) and with nothing below that hears of upstream connections, a change of such a
+    // slot is not sent: its generic handling would change nothing.
     OwnConnections = 1 << 7,
     // What a node hears unless its class says otherwise.
     Everything = UpstreamConnection | UpstreamGhost | Value | Output | Name | OwnConnections,
@@ -117,54 +115,17 @@ public:
     // nothing and is not met.
     void AppendHeld(std::vector<Node*>& out) const;
 
-    // Asks for the lines that handling a message or an evaluation reads first: a walk over
-    // many nodes then waits for several of them at once rather than for one after another.
-    void Prefetch() const {
-        PrefetchLine(this);
-        PrefetchLine(&dependants);
-        PrefetchLine(&passedOn);
-    }
-
-    // Hints to fetch the first `kBytes` of the node at `address` and the reference counts before
-    // it, which a reference taken to the node changes: NewNode puts them in the bytes just below
-    // the node. By address only, like PrefetchBytes.
-    template <size_t kBytes>
-    static void PrefetchWithCounts(const void* address) {
-        constexpr uintptr_t kCountsBytes = 16;
-        const uintptr_t node = reinterpret_cast<uintptr_t>(address);
-        PrefetchBytes<kBytes + kCountsBytes>(reinterpret_cast<const void*>(node - kCountsBytes));
-    }
-
-    // The slots a node class declares as members follow the node in memory, the head of the
-    // chain of owned slots last: asking for that stretch at once spares a walk along the chain
-    // (AppendHeld) a miss per slot. Reads the head, so best called once Prefetch has had time.
-    void PrefetchOwnSlots() const {
-        constexpr uintptr_t kLargestNode = 2048;  // beyond, the slots are not members
-        if (firstSlot == nullptr) {
-            return;
-        }
-        const auto node = reinterpret_cast<uintptr_t>(this);
-        const auto head = reinterpret_cast<uintptr_t>(firstSlot);
-        if (head < node || head - node > kLargestNode) {
-            PrefetchLine(firstSlot);
-            return;
-        }
-        for (uintptr_t line = node + 64; line < head + 64; line += 64) {
-            PrefetchLine(reinterpret_cast<const void*>(line));
-        }
-    }
-
     // Queues a message addressed to this node. True when it waits in the queue afterwards; false
     // when it was handled at once, or dropped because the node is not (or no longer) owned.
     bool PostMessage(MessageType type, Slot* slot, const NodePtr& sender);
     // Posts `type` to the owner of every slot that holds this node, with that slot. While the
-    // node handles a message this passes news on, at most once per type and generation of the
-    // message queue; otherwise it is news of the node's own and opens a new generation. Owners
+    // node handles a message this passes a message on, at most once per type and generation of the
+    // message queue; otherwise it is a message of the node's own and opens a new generation. Owners
     // that hear neither the type nor anything below them that does are left out, and so is
     // ValueChanged to owners that hear it only as invalidation, with nothing below them that
-    // reacts to the news itself, when they are out of date and ready (they have heard since they
-    // were last brought up to date, and so has everything that depends on them) or have value
-    // news waiting in the queue already.
+    // reacts to the message itself, when they are out of date and ready (they have heard since they
+    // were last brought up to date, and so has everything that depends on them) or have
+    // ValueChanged messages waiting in the queue already.
     void NotifyDependants(MessageType type);
     // The generic handling of a message, then OnMessage. Called only by the message queue.
     void HandleMessage(const NodeMessage& message);
@@ -189,7 +150,6 @@ protected:
 private:
     friend class Slot;
     friend class Evaluation;
-    friend class Walk;
     struct EditorData;
 
     bool evaluating : 1;  // inside Evaluate, between its first visit and its Operate
@@ -220,8 +180,12 @@ private:
     NodePtr SelfReference();
     // Whether a change of the connections of `slot`, one of this node's own, is to be sent.
     bool HearsConnectionChangeOf(const Slot& slot) const;
-    // Posts `type` to the owner of `slot`, one of `dependants`, noting value news left waiting.
-    // `self` is this node's reference for the posts of one Tell, taken here when still null.
+    // True when a single dependency slot can leave the node not ready: a change of any of its
+    // slots recomputes readiness, so none may go unsent.
+    bool ReadinessFollowsSlots() const;
+    // Posts `type` to the owner of `slot`, one of `dependants`, noting ValueChanged messages left
+    // waiting. `self` is this node's reference for the posts of one Tell, taken here when still
+    // null.
     void Deliver(Slot& slot, MessageType type, NodePtr& self);
     void PostNameChangedToSelf();
     bool ShouldTell(const Node& owner, MessageType type) const;
@@ -244,14 +208,8 @@ private:
     Dependants dependants;
     SlotList::Entries slotEntries;  // the registered slots with their roles (SlotList)
     Slot* firstSlot = nullptr;      // every slot the node owns, registered or not, newest first
-    struct EditorRelease {
-        void operator()(EditorData* data) const;
-    };
-    std::unique_ptr<EditorData, EditorRelease> editor;
+    std::unique_ptr<EditorData> editor;
     // The queue generation in which message types were last passed on (above the low byte), and
     // those types (one bit each: 1 to 7 at their own bit, all others at bit 0).
     uint64_t passedOn = 0;
-    // The number of the last walk that met the node (Walk): each walk takes a new number, so
-    // none has marks to clear.
-    mutable uint64_t metInWalk = 0;
 };

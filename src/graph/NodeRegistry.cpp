@@ -3,8 +3,8 @@
 #include <algorithm>
 
 NodeRegistry& GetRegistry() {
-    static NodeRegistry registry;
-    return registry;
+    static auto* registry = new NodeRegistry();  // used while static nodes are released at exit
+    return *registry;
 }
 
 void NodeRegistry::Register(const NodeClass* descriptor, std::type_index nodeClass) {

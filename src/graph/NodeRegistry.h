@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "graph/Node.h"
-#include "graph/NodeHeap.h"
 
 // Describes one node class that documents can name. Each registered class has one descriptor
 // type, NodeClass_<ClassName>, with exactly one static instance.
@@ -52,7 +51,7 @@ public:
         GetRegistry().Register(this, typeid(T));
     }
 
-    NodePtr Create() const override { return NewNode<T>(); }
+    NodePtr Create() const override { return std::make_shared<T>(); }
 };
 
 // Defines, in the class's own .cpp, the descriptor type NodeClass_<Name> that makes `Type`

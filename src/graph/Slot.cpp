@@ -108,7 +108,7 @@ void Slot::Disconnect(const NodePtr& node) {
     std::vector<NodePtr>& connections = *held.list;
     auto entry = std::find(connections.begin(), connections.end(), node);
     if (entry == connections.end()) {
-        Log(LogLevel::Error, u"[Slot::Disconnect():127]: ", "Node was not found.");
+        Log(LogLevel::Error, FixedPrefix::kSlotDisconnect127, "Node was not found.");
         return;
     }
     NodePtr released = std::move(*entry);
@@ -188,7 +188,7 @@ void Slot::LeaveHeld() {
 
 void Slot::PostToOwner(const NodePtr& sender) {
     if (!owner->HearsConnectionChangeOf(*this)) {
-        // Still a change of a slot: news passed on after it travels the whole way again.
+        // Still a change of a slot: a message passed on after it travels the whole way again.
         MessageQueue::Get().OpenGeneration();
         return;
     }

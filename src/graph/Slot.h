@@ -70,8 +70,8 @@ protected:
     void Hold(const NodePtr& node);
     void LeaveHeld();
     void PostToOwner(const NodePtr& sender);
-    // Posts `type` to the owner about this slot, with no sender: news a default node not made
-    // yet would have sent.
+    // Posts `type` to the owner about this slot, with no sender: the message a default node not
+    // made yet would have sent.
     void TellOwner(MessageType type);
     // Whether the owner, once owned, would be sent `type` by a node this slot holds.
     bool OwnerWouldHear(MessageType type) const;

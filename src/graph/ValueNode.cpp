@@ -2,16 +2,17 @@
 
 #include "graph/NodeRegistry.h"
 
-const std::array<NodePtr, kValueTypeCount> valuePrototypes = {
-    std::make_shared<StaticValueNode<ValueType::Float>>(),
-    std::make_shared<StaticValueNode<ValueType::Vec2>>(),
-    std::make_shared<StaticValueNode<ValueType::Vec3>>(),
-    std::make_shared<StaticValueNode<ValueType::Vec4>>(),
-    std::make_shared<StaticValueNode<ValueType::Uint>>(),
-    std::make_shared<StaticValueNode<ValueType::Matrix>>(),
-    std::make_shared<StaticValueNode<ValueType::String>>(),
-    std::make_shared<StaticValueNode<ValueType::Texture>>(),
-};
+const std::array<NodePtr, kValueTypeCount>& valuePrototypes =
+    *new std::array<NodePtr, kValueTypeCount>{
+        std::make_shared<StaticValueNode<ValueType::Float>>(),
+        std::make_shared<StaticValueNode<ValueType::Vec2>>(),
+        std::make_shared<StaticValueNode<ValueType::Vec3>>(),
+        std::make_shared<StaticValueNode<ValueType::Vec4>>(),
+        std::make_shared<StaticValueNode<ValueType::Uint>>(),
+        std::make_shared<StaticValueNode<ValueType::Matrix>>(),
+        std::make_shared<StaticValueNode<ValueType::String>>(),
+        std::make_shared<StaticValueNode<ValueType::Texture>>(),
+    };
 
 namespace {
 

@@ -47,4 +47,5 @@ private:
 
 // One constant of each value type 0 to 7, never connected or changed: probes for
 // `slot.Accepts(valuePrototypes[t])`.
-extern const std::array<NodePtr, kValueTypeCount> valuePrototypes;
+// Made during static start-up, never destroyed.
+extern const std::array<NodePtr, kValueTypeCount>& valuePrototypes;

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "graph/MessageQueue.h"
-#include "graph/NodeHeap.h"
 #include "graph/TypedSlot.h"
 #include "graph/ValueNode.h"
 
@@ -28,7 +27,7 @@ const ValueRange& At(uint16_t number);
 // The default node is made only when something needs it as a node: a reader of the held node, a
 // caller of GetDefault, or a post that the owner receives. Until then the slot holds nothing and
 // keeps the default value itself. Results and the order of messages are those of a slot that
-// made the node at once; only the news of a new default value comes without a sender.
+// made the node at once; only the message of a new default value comes without a sender.
 template <ValueType N>
 class ValueSlot : public TypedSlot<ValueNode<N>> {
 public:
@@ -69,7 +68,7 @@ public:
     }
 
     // Sets the default value. Without a default node the slot keeps the value itself and, when
-    // on its default, tells a hearing owner the news the node would have sent (with no sender).
+    // on its default, sends a hearing owner the message the node would have sent (with no sender).
     void SetDefault(const Type& value) {
         if (defaultNode) {
             defaultNode->SetValue(value);
@@ -79,7 +78,7 @@ public:
             return;
         }
         defaultValue = value;
-        MessageQueue::Get().OpenGeneration();  // news of its own, as SetValue would open
+        MessageQueue::Get().OpenGeneration();  // a message of its own, as SetValue would open
         if (this->GetHeld() == nullptr && this->OwnerWouldHear(MessageType::ValueChanged)) {
             this->TellOwner(MessageType::ValueChanged);
         }
@@ -158,7 +157,7 @@ private:
             return;
         }
         auto* self = const_cast<ValueSlot*>(this);
-        self->defaultNode = NewNode<StaticValueNode<N>>(defaultValue);
+        self->defaultNode = std::make_shared<StaticValueNode<N>>(defaultValue);
         if (!this->GetHeld()) {
             self->Hold(defaultNode);
         }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "graph/Evaluate.h"
-#include "graph/NodeHeap.h"
 #include "graph/NodeRegistry.h"
 
 namespace {
@@ -34,7 +33,7 @@ FloatSplineNode::FloatSplineNode()
       beatSpikeLength(this, beatSpikeLengthName, kInputSlot),
       beatSpikeEasing(this, beatSpikeEasingName, kInputSlot),
       quantizerFreq(this, quantizerFreqName, kInputSlot),
-      sceneTime(NewNode<SceneTimeNode>()),
+      sceneTime(std::make_shared<SceneTimeNode>()),
       // Listed only, so that the scene finds the time node through it.
       time(this, timeName, SlotFlags::None) {
     HearOnly<FloatSplineNode>(Hearing::ValueAsInvalidation | Hearing::OwnConnections);
@@ -165,14 +164,6 @@ float FloatSplineNode::Quantized(float x) {
 }
 
 float FloatSplineNode::ValueAt(float x) {
-    // The curves keep their points in blocks of their own: asked for together, their misses
-    // overlap rather than follow one another.
-    base.PrefetchSegment();
-    for (const std::unique_ptr<SplineFloatComponent>& curve : others) {
-        if (curve) {
-            curve->PrefetchSegment();
-        }
-    }
     const float noise = Noise(x);
     const float spike = BeatSpike(x);
     const float quantized = Quantized(x);

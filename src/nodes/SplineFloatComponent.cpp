@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <numeric>
 
-#include "graph/Prefetch.h"
-
 namespace {
 
 constexpr float kEpsilon = 0.0001f;
@@ -132,12 +130,6 @@ void SplineFloatComponent::MergeByTime(const std::vector<SplinePoint>& added) {
     points.reserve(count);
     for (uint32_t point : order) {
         points.push_back(all[point]);
-    }
-}
-
-void SplineFloatComponent::PrefetchSegment() const {
-    if (cachedSegment >= 0 && static_cast<size_t>(cachedSegment) < points.size()) {
-        PrefetchBytes<2 * sizeof(SplinePoint)>(&points[static_cast<size_t>(cachedSegment)]);
     }
 }
 

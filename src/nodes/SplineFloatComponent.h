@@ -36,8 +36,6 @@ public:
     // Both tangents of an autotangent point from its neighbours; the end points get 0.
     void RecomputeTangent(int32_t index) override;
     float ValueAt(float x);
-    // Asks for the points ValueAt read the last time, which it will most likely read again.
-    void PrefetchSegment() const;
 
     int32_t GetPointCount() const { return static_cast<int32_t>(points.size()); }
     // Valid for 0 <= index < GetPointCount().

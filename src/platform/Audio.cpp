@@ -15,7 +15,7 @@ constexpr int kChannels = 2;
 constexpr int kChunkFrames = 1024;
 
 void LogCannotInitialize() {
-    Log(LogLevel::Error, u"[WinMain():148]: ", "Can't initialize audio: %s", SDL_GetError());
+    Log(LogLevel::Error, FixedPrefix::kWinMain148, "Can't initialize audio: %s", SDL_GetError());
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ void Audio::ListDevices() {
     const int count = SDL_GetNumAudioDevices(0);
     for (int index = 0; index < count; ++index) {
         const char* name = SDL_GetAudioDeviceName(index, 0);
-        Log(LogLevel::Info, u"[WinMain():145]: ", "dev %d: %s\n", index + 1,
+        Log(LogLevel::Info, FixedPrefix::kWinMain145, "dev %d: %s\n", index + 1,
             name != nullptr ? name : "");
     }
 }

@@ -41,7 +41,7 @@
 #include "shaders/StubScan.h"
 #include "timeline/MovieNode.h"
 
-CallbackSet<> startupCallbacks;
+CallbackSet<>& startupCallbacks = *new CallbackSet<>();
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "player/PlayerOptions.h"
 
 // Called once after the shared rendering objects exist. Nothing in the player registers one.
-extern CallbackSet<> startupCallbacks;
+extern CallbackSet<>& startupCallbacks;  // made during static start-up, never destroyed
 
 class Audio;
 class DemoReload;

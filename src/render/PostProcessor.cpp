@@ -12,6 +12,7 @@
 #include "graph/Evaluate.h"
 #include "render/RenderTargets.h"
 #include "shaders/GlobalValues.h"
+#include "shaders/LibraryStubs.h"
 #include "shaders/Pass.h"
 #include "shaders/StubLibrary.h"
 
@@ -27,19 +28,13 @@ struct PassSetup {
     float blending;
 };
 
-constexpr const char* kFullScreenVertex = "postprocess/fullscreen-vertex";
-constexpr PassSetup kShadowSetup{"material/solid/shadowPass-vertex",
-                                 "material/solid/shadowPass-fragment", true, 1.0f, 0.0f};
-constexpr PassSetup kBlurHorizontalFirstSetup{
-    kFullScreenVertex, "postprocess/gaussianblur-horizontal-first", false, 0.5f, 1.0f};
-constexpr PassSetup kBlurHorizontalSetup{kFullScreenVertex, "postprocess/gaussianblur-horizontal",
-                                         false, 0.5f, 1.0f};
-constexpr PassSetup kBlurVerticalSetup{kFullScreenVertex, "postprocess/gaussianblur-vertical",
-                                       false, 0.5f, 1.0f};
-constexpr PassSetup kCompositeSetup{kFullScreenVertex, "postprocess/gaussianblur-blend-msaa", false,
-                                    0.5f, 1.0f};
-constexpr PassSetup kDepthOfFieldSetup{kFullScreenVertex, "postprocess/depth-of-field", false, 0.5f,
-                                       1.0f};
+using namespace LibraryStub;
+constexpr PassSetup kShadowSetup{kShadowVertex, kShadowFragment, true, 1.0f, 0.0f};
+constexpr PassSetup kBlurHorizontalFirstSetup{kFullScreen, kBlurFirst, false, 0.5f, 1.0f};
+constexpr PassSetup kBlurHorizontalSetup{kFullScreen, kBlurHorizontal, false, 0.5f, 1.0f};
+constexpr PassSetup kBlurVerticalSetup{kFullScreen, kBlurVertical, false, 0.5f, 1.0f};
+constexpr PassSetup kCompositeSetup{kFullScreen, kComposite, false, 0.5f, 1.0f};
+constexpr PassSetup kDepthOfFieldSetup{kFullScreen, kDepthOfField, false, 0.5f, 1.0f};
 constexpr const PassSetup* kAllSetups[] = {&kShadowSetup,         &kBlurHorizontalFirstSetup,
                                            &kBlurHorizontalSetup, &kBlurVerticalSetup,
                                            &kCompositeSetup,      &kDepthOfFieldSetup};

@@ -7,7 +7,6 @@
 #include "gl/OpenGLAPI.h"
 #include "graph/Evaluate.h"
 #include "graph/GlobalTimeNode.h"
-#include "graph/NodeHeap.h"
 #include "graph/NodeRegistry.h"
 #include "graph/SceneTimeNode.h"
 #include "math/Matrix.h"
@@ -65,7 +64,7 @@ SceneNode::SceneNode()
       dofFocusDistance(this, dofFocusDistanceName, kInputSlot, ValueRange{0.0f, 100.0f}),
       dofBlur(this, dofBlurName, kInputSlot, ValueRange{0.0f, 30.0f}),
       sceneTimes(this, sceneTimesName, SlotFlags::Multi),
-      globalTime(NewNode<GlobalTimeNode>()) {
+      globalTime(std::make_shared<GlobalTimeNode>()) {
     shadowMapSize.SetDefault(Vec3{30.0f, 30.0f, 50.0f});
     skylightDirection.SetDefault(Vec3{0.5f, 0.5f, 0.5f});
     skylightColor.SetDefault(Vec3{1.0f, 1.0f, 1.0f});

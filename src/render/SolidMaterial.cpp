@@ -5,6 +5,7 @@
 #include "graph/NodeRegistry.h"
 #include "render/Material.h"
 #include "render/PostProcessor.h"
+#include "shaders/LibraryStubs.h"
 #include "shaders/Pass.h"
 #include "shaders/StubLibrary.h"
 #include "shaders/StubNode.h"
@@ -14,9 +15,6 @@ namespace {
 const SlotName outputName = MakeSlotName("");
 
 LUMO_NODE_CLASS(SolidMaterial, "Solid Material");
-
-const char* const kVertexStub = "material/solid/solidPass-vertex";
-const char* const kFragmentStub = "material/solid/solidPass-fragment";
 
 // The pass settings of a solid surface: culls front faces (the outside of the clockwise meshes
 // shows) and writes its colour as it is.
@@ -38,13 +36,13 @@ SolidMaterial::SolidMaterial()
       fragmentStub(std::make_shared<StubNode>()),
       output(this, outputName, SlotFlags::None) {
     const StubLibrary* library = StubLibrary::TryGet();
-    const NodePtr vertexText = LibraryText(library, kVertexStub);
-    const NodePtr fragmentText = LibraryText(library, kFragmentStub);
+    const NodePtr vertexText = LibraryText(library, LibraryStub::kSolidVertex);
+    const NodePtr fragmentText = LibraryText(library, LibraryStub::kSolidFragment);
     if (!vertexText || !fragmentText) {
         Log(LogLevel::Error, LOG_PREFIX,
             "The stub library holds no \"%s\" stub; this solid material has no slots and draws "
             "nothing.",
-            vertexText ? kFragmentStub : kVertexStub);
+            vertexText ? LibraryStub::kSolidFragment : LibraryStub::kSolidVertex);
         return;
     }
     ConnectShadowPass();

@@ -11,6 +11,7 @@
 #include "gl/TextureResource.h"
 #include "graph/Evaluate.h"
 #include "graph/NodeRegistry.h"
+#include "shaders/LibraryStubs.h"
 #include "shaders/ShaderBuilder.h"
 #include "shaders/StubLibrary.h"
 
@@ -86,7 +87,8 @@ Pass::Pass()
       blending(this, blendingName, kInputSlot) {
     renderState = RenderState{true, CullMode::Front, BlendMode::Alpha};
     const StubLibrary* library = StubLibrary::TryGet();
-    std::shared_ptr<StubNode> uber = library != nullptr ? library->FindStub("uber") : nullptr;
+    std::shared_ptr<StubNode> uber =
+        library != nullptr ? library->FindStub(LibraryStub::kUber) : nullptr;
     if (!uber) {
         Log(LogLevel::Error, LOG_PREFIX,
             "The stub library holds no \"uber\" stub; this pass builds no shader.");
@@ -144,9 +146,9 @@ void Pass::BuildShaderSource() {
         hiddenSlots.clear();
         return;
     }
-    Log(LogLevel::Info, u"[Pass::BuildShaderSource():106]: ", "Building render pipeline...");
+    Log(LogLevel::Info, FixedPrefix::kPassBuildShaderSource106, "Building render pipeline...");
     // Reconnecting the same nodes would tell the whole graph of a change that did not happen;
-    // in a ring of stubs that news would come back and rebuild the pass for ever.
+    // in a ring of stubs that message would come back and rebuild the pass for ever.
     const std::vector<NodePtr> read = NodesRead(*source);
     if (read != HiddenSlotNodes()) {
         hiddenSlots.clear();
@@ -199,7 +201,7 @@ void Pass::ReleaseProgram() {
     samplerPairs.clear();
 }
 
-// Each hidden slot posts to this pass as it joins its node; the pass only passes the news on.
+// Each hidden slot posts to this pass as it joins its node; the pass only passes the message on.
 void Pass::MakeHiddenSlots() {
     const std::shared_ptr<ShaderSource> built = source;
     for (const SamplerBinding& binding : built->samplerBindings) {
@@ -228,10 +230,10 @@ void Pass::Operate() {
         return;
     }
     ReleaseProgram();
-    Log(LogLevel::Info, u"[Pass::Operate():54]: ", "Building shader program...");
+    Log(LogLevel::Info, FixedPrefix::kPassOperate54, "Building shader program...");
     program = AcquireProgram(*source);
     if (!program) {
-        Log(LogLevel::Error, u"[Pass::Operate():58]: ", "Missing shader compilation result.");
+        Log(LogLevel::Error, FixedPrefix::kPassOperate58, "Missing shader compilation result.");
         return;
     }
     PairMembersWithBindings();

@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "graph/Evaluate.h"
 #include "graph/ValueNode.h"
+#include "shaders/LibraryStubs.h"
 #include "shaders/StubLibrary.h"
 
 namespace {
@@ -47,11 +48,11 @@ int OutputLocation(const std::string& name) {
 std::shared_ptr<ShaderSource> ShaderBuilder::FromStubs(const std::shared_ptr<StubNode>& vertex,
                                                        const std::shared_ptr<StubNode>& fragment) {
     if (!vertex) {
-        Log(LogLevel::Error, u"[ShaderBuilder::FromStubs():9]: ", "vertex stub is nullptr");
+        Log(LogLevel::Error, FixedPrefix::kShaderBuilderFromStubs9, "vertex stub is nullptr");
         return nullptr;
     }
     if (!fragment) {
-        Log(LogLevel::Error, u"[ShaderBuilder::FromStubs():13]: ", "fragment stub is nullptr");
+        Log(LogLevel::Error, FixedPrefix::kShaderBuilderFromStubs13, "fragment stub is nullptr");
         return nullptr;
     }
     ShaderBuilder builder(vertex, fragment);
@@ -68,22 +69,22 @@ ShaderBuilder::ShaderBuilder(const std::shared_ptr<StubNode>& vertex,
     : vertexStub(vertex), fragmentStub(fragment) {
     vertexStage.vertex = true;
     if (!vertexStub->GetMetadata()) {
-        Log(LogLevel::Error, u"[ShaderBuilder::ShaderBuilder():40]: ",
+        Log(LogLevel::Error, FixedPrefix::kShaderBuilderShaderBuilder40,
             "Vertex stub has no metadata.");
         return;
     }
     if (!fragmentStub->GetMetadata()) {
-        Log(LogLevel::Error, u"[ShaderBuilder::ShaderBuilder():45]: ",
+        Log(LogLevel::Error, FixedPrefix::kShaderBuilderShaderBuilder45,
             "Fragment stub has no metadata.");
         return;
     }
-    Log(LogLevel::Info, u"[ShaderBuilder::ShaderBuilder():51]: ",
+    Log(LogLevel::Info, FixedPrefix::kShaderBuilderShaderBuilder51,
         "Analyzing stubs, vs: '%s', fs: '%s' ...", vertexStub->GetMetadata()->name.c_str(),
         fragmentStub->GetMetadata()->name.c_str());
     try {
         Build();
     } catch (const BuildAbort&) {
-        Log(LogLevel::Error, u"[ShaderBuilder::ShaderBuilder():75]: ",
+        Log(LogLevel::Error, FixedPrefix::kShaderBuilderShaderBuilder75,
             "Shader source creation failed");
     }
 }
@@ -95,10 +96,10 @@ void ShaderBuilder::Build() {
     AddGlobalsToDependencies(fragmentStage);
     AssignNames();
     AddValueBindings();
-    Log(LogLevel::Info, u"[ShaderBuilder::ShaderBuilder():68]: ",
+    Log(LogLevel::Info, FixedPrefix::kShaderBuilderShaderBuilder68,
         "Building vertex shader source for '%s'...", vertexStub->GetMetadata()->name.c_str());
     GenerateStage(vertexStage);
-    Log(LogLevel::Info, u"[ShaderBuilder::ShaderBuilder():71]: ",
+    Log(LogLevel::Info, FixedPrefix::kShaderBuilderShaderBuilder71,
         "Building fragment shader source for '%s'...", fragmentStub->GetMetadata()->name.c_str());
     GenerateStage(fragmentStage);
 }
@@ -106,7 +107,8 @@ void ShaderBuilder::Build() {
 // "uber" first, then the stage's own graph, each with a visited set of its own.
 void ShaderBuilder::TraverseStage(const NodePtr& stub, ShaderStage& stage) {
     const StubLibrary* library = StubLibrary::TryGet();
-    const std::shared_ptr<StubNode> uber = library != nullptr ? library->FindStub("uber") : nullptr;
+    const std::shared_ptr<StubNode> uber =
+        library != nullptr ? library->FindStub(LibraryStub::kUber) : nullptr;
     if (!uber) {
         throw BuildAbort();
     }
@@ -149,7 +151,7 @@ void ShaderBuilder::TraverseDependencies(const NodePtr& start, ShaderStage& stag
             const StubNode::ParamSlot& entry = frame.params[frame.next++];
             const NodePtr input = entry.slot ? entry.slot->GetNode() : nullptr;
             if (!input) {
-                Log(LogLevel::Warning, u"[ShaderBuilder::TraverseDependencies():136]: ",
+                Log(LogLevel::Warning, FixedPrefix::kShaderBuilderTraverseDependencies136,
                     "Incomplete shader graph.");
                 throw BuildAbort();
             }
@@ -180,7 +182,7 @@ void ShaderBuilder::AddGlobalsToDependencies(ShaderStage& stage) {
         }
         const std::shared_ptr<const StubMetadata>& metadata = stub->GetMetadata();
         if (!metadata) {
-            Log(LogLevel::Error, u"[ShaderBuilder::AddGlobalsToDependencies():232]: ",
+            Log(LogLevel::Error, FixedPrefix::kShaderBuilderAddGlobalsToDependencies232,
                 "Can't build shader source.");
             throw BuildAbort();
         }
@@ -248,7 +250,7 @@ void ShaderBuilder::GenerateStage(ShaderStage& stage) {
 void ShaderBuilder::CollectInputsAndOutputs(const StubNode& stub, ShaderStage& stage) {
     const std::shared_ptr<const StubMetadata>& metadata = stub.GetMetadata();
     if (!metadata) {
-        Log(LogLevel::Error, u"[ShaderBuilder::CollectInputsAndOutputs():95]: ",
+        Log(LogLevel::Error, FixedPrefix::kShaderBuilderCollectInputsAndOutputs95,
             "Can't build shader source.");
         throw BuildAbort();
     }
@@ -316,7 +318,7 @@ void ShaderBuilder::GenerateSourceFunctions(ShaderStage& stage) {
             }
             const NodePtr input = entry.slot ? entry.slot->GetNode() : nullptr;
             if (!input) {
-                Log(LogLevel::Error, u"[ShaderBuilder::GenerateSourceFunctions():333]: ",
+                Log(LogLevel::Error, FixedPrefix::kShaderBuilderGenerateSourceFunctions333,
                     "Sampler not connected");
                 throw BuildAbort();
             }
@@ -369,7 +371,7 @@ std::string ShaderBuilder::GetArgument(const StubNode::ParamSlot& entry,
                                        const ShaderStage& stage) const {
     const NodePtr input = entry.slot ? entry.slot->GetNode() : nullptr;
     if (!input) {
-        Log(LogLevel::Error, u"[ShaderBuilder::GenerateSourceMain():400]: ",
+        Log(LogLevel::Error, FixedPrefix::kShaderBuilderGenerateSourceMain400,
             "Parameter not connected");
         throw BuildAbort();
     }
@@ -404,7 +406,7 @@ std::string ShaderBuilder::GetTypeString(ValueType type, bool multisample, bool 
         case ValueType::None:
             return "void";
         default:
-            Log(LogLevel::Error, u"[ShaderBuilder::GetTypeString():449]: ", "Unhandled type: %d",
+            Log(LogLevel::Error, FixedPrefix::kShaderBuilderGetTypeString449, "Unhandled type: %d",
                 static_cast<int>(type));
             return "UNKNOWN_TYPE";
     }

@@ -17,9 +17,9 @@ std::shared_ptr<const StubMetadata> StubAnalyzer::Run() {
         }
     }
     if (!name) {
-        Log(LogLevel::Error, u"[StubAnalyzer::FromText():7]: ", "Shader stub has no name.");
+        Log(LogLevel::Error, FixedPrefix::kStubAnalyzerFromText7, "Shader stub has no name.");
         const std::string source(text);
-        Log(LogLevel::Warning, u"[StubAnalyzer::FromText():8]: ", "source:\n%s", source.c_str());
+        Log(LogLevel::Warning, FixedPrefix::kStubAnalyzerFromText8, "source:\n%s", source.c_str());
         return nullptr;
     }
     auto metadata = std::make_shared<StubMetadata>();
@@ -35,8 +35,8 @@ std::shared_ptr<const StubMetadata> StubAnalyzer::Run() {
 
 void StubAnalyzer::AnalyzeMetadataLine(const StubLine& line) {
     if (line.tokens.size() < 2) {
-        Log(LogLevel::Error, u"[StubAnalyzer::AnalyzeMetadataLine():37]: ", "line %d: Line empty.",
-            lineNumber);
+        Log(LogLevel::Error, FixedPrefix::kStubAnalyzerAnalyzeMetadataLine37,
+            "line %d: Line empty.", lineNumber);
         return;
     }
     const StubToken& keyword = line.tokens[1];
@@ -60,7 +60,7 @@ void StubAnalyzer::AnalyzeMetadataLine(const StubLine& line) {
             AnalyzeGlobal(line);
             break;
         default:
-            Log(LogLevel::Error, u"[StubAnalyzer::AnalyzeMetadataLine():62]: ",
+            Log(LogLevel::Error, FixedPrefix::kStubAnalyzerAnalyzeMetadataLine62,
                 "line %d: unknown metadata type '%s'.", lineNumber,
                 std::string(keyword.value).c_str());
             break;
@@ -72,7 +72,7 @@ void StubAnalyzer::AnalyzeName(const StubLine& line) {
         name = std::string(line.tokens[2].value);
         return;
     }
-    Log(LogLevel::Error, u"[StubAnalyzer::AnalyzeName():69]: ",
+    Log(LogLevel::Error, FixedPrefix::kStubAnalyzerAnalyzeName69,
         "line %d: Wrong syntax, use ':name \"<name>\"'", lineNumber);
 }
 
@@ -81,13 +81,13 @@ void StubAnalyzer::AnalyzeReturns(const StubLine& line) {
         returnType = TokenToType(line.tokens[2]);
         return;
     }
-    Log(LogLevel::Error, u"[StubAnalyzer::AnalyzeReturns():79]: ",
+    Log(LogLevel::Error, FixedPrefix::kStubAnalyzerAnalyzeReturns79,
         "line %d: Wrong syntax, use ':returns [void|float|vec2|vec3|vec4]'", lineNumber);
 }
 
 void StubAnalyzer::AnalyzeParam(const StubLine& line) {
     if (line.tokens.size() < 4) {
-        Log(LogLevel::Error, u"[StubAnalyzer::AnalyzeParam():89]: ",
+        Log(LogLevel::Error, FixedPrefix::kStubAnalyzerAnalyzeParam89,
             "line %d: Wrong syntax, use ':param <type> <name>'", lineNumber);
         return;
     }
@@ -97,7 +97,7 @@ void StubAnalyzer::AnalyzeParam(const StubLine& line) {
 
 void StubAnalyzer::AnalyzeVariable(const StubLine& line, std::vector<StubVariable>& list) {
     if (line.tokens.size() < 4) {
-        Log(LogLevel::Error, u"[StubAnalyzer::AnalyzeVariable():102]: ", "line %d: Wrong syntax",
+        Log(LogLevel::Error, FixedPrefix::kStubAnalyzerAnalyzeVariable102, "line %d: Wrong syntax",
             lineNumber);
         return;
     }
@@ -107,7 +107,7 @@ void StubAnalyzer::AnalyzeVariable(const StubLine& line, std::vector<StubVariabl
 
 void StubAnalyzer::AnalyzeGlobal(const StubLine& line) {
     if (line.tokens.size() < 4) {
-        Log(LogLevel::Error, u"[StubAnalyzer::AnalyzeGlobal():115]: ", "line %d: Wrong syntax",
+        Log(LogLevel::Error, FixedPrefix::kStubAnalyzerAnalyzeGlobal115, "line %d: Wrong syntax",
             lineNumber);
         return;
     }
@@ -117,13 +117,13 @@ void StubAnalyzer::AnalyzeGlobal(const StubLine& line) {
     // Looked up as written: a quoted name keeps its quotes and never matches.
     const std::optional<GlobalUniform> member = FindGlobalUniform(globalName.text);
     if (!member) {
-        Log(LogLevel::Error, u"[StubAnalyzer::AnalyzeGlobal():124]: ",
+        Log(LogLevel::Error, FixedPrefix::kStubAnalyzerAnalyzeGlobal124,
             "line %d: Unrecognized global uniform '%s'.", lineNumber, value.c_str());
         return;
     }
     const ValueType type = TokenToType(typeWord);
     if (type != GetGlobalUniformType(*member)) {
-        Log(LogLevel::Error, u"[StubAnalyzer::AnalyzeGlobal():132]: ",
+        Log(LogLevel::Error, FixedPrefix::kStubAnalyzerAnalyzeGlobal132,
             "line %d: wrong type for global uniform '%s'.", lineNumber, value.c_str());
         return;
     }
@@ -150,8 +150,8 @@ ValueType StubAnalyzer::TokenToType(const StubToken& token) {
         case StubTokenKind::Void:
             return ValueType::None;
         default:
-            Log(LogLevel::Error, u"[StubAnalyzer::TokenToType():158]: ", "line %d: Wrong type '%s'",
-                lineNumber, std::string(token.value).c_str());
+            Log(LogLevel::Error, FixedPrefix::kStubAnalyzerTokenToType158,
+                "line %d: Wrong type '%s'", lineNumber, std::string(token.value).c_str());
             return ValueType::None;
     }
 }

@@ -83,7 +83,7 @@ StubToken ReadQuotedString(std::string_view text, size_t start, int line) {
     if (end < text.size() && text[end] == '"') {
         return StubToken{StubTokenKind::QuotedString, text.substr(start, end + 1 - start), value};
     }
-    Log(LogLevel::Error, u"[Shaders::GetNextQuote():63]: ", "Unfinished quotemark in line %d.",
+    Log(LogLevel::Error, FixedPrefix::kShadersGetNextQuote63, "Unfinished quotemark in line %d.",
         line);
     return StubToken{StubTokenKind::QuotedString, text.substr(start, end - start), value};
 }

@@ -14,6 +14,7 @@
 #include "math/Matrix.h"
 #include "render/RenderTargets.h"
 #include "shaders/GlobalValues.h"
+#include "shaders/LibraryStubs.h"
 #include "shaders/Pass.h"
 #include "shaders/StubLibrary.h"
 #include "shaders/StubScan.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr int kScreen = GLTestContext::kWidth;  // the window is square
 static_assert(GLTestContext::kWidth == GLTestContext::kHeight);
 
-const char* const kDepthOfFieldStub = "postprocess/depth-of-field";
+const char* const kDepthOfFieldStub = LibraryStub::kDepthOfField;
 
 // The texts of the repository's stub files, by name.
 const std::map<std::string, std::string>& LibraryTexts() {
@@ -242,7 +243,7 @@ TEST_F(PostProcessorTest, ABrightPixelBloomsIntoItsNeighbours) {
     }
     EXPECT_EQ(Red(screen, 2, 60), 0);
 
-    const std::vector<uint8_t> unblurred = render("postprocess/gaussianblur-vertical");
+    const std::vector<uint8_t> unblurred = render(LibraryStub::kBlurVertical);
     EXPECT_GT(Red(unblurred, 31, 31), 240);
     EXPECT_EQ(Red(unblurred, 25, 31), 0);
 }
@@ -347,14 +348,14 @@ TEST_F(PostProcessorTest, AMissingStubSkipsThePassesThatNeedIt) {
     };
     const Case cases[] = {
         {"", nullptr, 0, 2, 4, true, 0},
-        {"postprocess/fullscreen-vertex", vertexMissing, 5, 1, 0, false, 0},
-        {"postprocess/gaussianblur-horizontal-first", fragmentMissing, 1, 1, 2, true, 0},
-        {"postprocess/gaussianblur-horizontal", fragmentMissing, 1, 1, 2, true, 0},
-        {"postprocess/gaussianblur-vertical", fragmentMissing, 1, 1, 2, true, 0},
-        {"postprocess/gaussianblur-blend-msaa", fragmentMissing, 1, 2, 3, false, 0},
+        {LibraryStub::kFullScreen, vertexMissing, 5, 1, 0, false, 0},
+        {LibraryStub::kBlurFirst, fragmentMissing, 1, 1, 2, true, 0},
+        {LibraryStub::kBlurHorizontal, fragmentMissing, 1, 1, 2, true, 0},
+        {LibraryStub::kBlurVertical, fragmentMissing, 1, 1, 2, true, 0},
+        {LibraryStub::kComposite, fragmentMissing, 1, 2, 3, false, 0},
         {kDepthOfFieldStub, fragmentMissing, 1, 2, 3, true, 0},
-        {"material/solid/shadowPass-vertex", vertexMissing, 0, 2, 4, true, 1},
-        {"material/solid/shadowPass-fragment", fragmentMissing, 0, 2, 4, true, 1},
+        {LibraryStub::kShadowVertex, vertexMissing, 0, 2, 4, true, 1},
+        {LibraryStub::kShadowFragment, fragmentMissing, 0, 2, 4, true, 1},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(*test.missing ? test.missing : "nothing missing");

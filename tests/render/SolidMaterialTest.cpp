@@ -17,14 +17,15 @@
 #include "render/Drawable.h"
 #include "render/Material.h"
 #include "render/PostProcessor.h"
+#include "shaders/LibraryStubs.h"
 #include "shaders/Pass.h"
 
 namespace {
 
 constexpr int kSize = 16;
 
-const char* const kSolidVertex = "material/solid/solidPass-vertex";
-const char* const kSolidFragment = "material/solid/solidPass-fragment";
+using LibraryStub::kSolidFragment;
+using LibraryStub::kSolidVertex;
 const char* const kUber = ":name \"uber\"\nSHADER {\n}\n";
 
 // The names of the slots `node` lists, in order.

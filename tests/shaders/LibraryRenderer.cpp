@@ -1,7 +1,5 @@
 #include "LibraryRenderer.h"
 
-#include <cmath>
-
 #include "GLTestContext.h"
 #include "PngFile.h"
 #include "StubGraphs.h"
@@ -10,11 +8,9 @@
 
 namespace {
 
-constexpr float kCullBack = 1.0f;
 constexpr float kCullNone = 0.5f;
 constexpr float kCullFront = 0.0f;
 constexpr float kBlendNone = 1.0f;
-constexpr float kBlendAlpha = 0.0f;
 
 std::shared_ptr<StubNode> OwnStub(StubLibrary& library, const char* name) {
     auto stub = std::make_shared<StubNode>();
@@ -45,6 +41,10 @@ Vec3 Project(const Matrix& m, const Vec3& p) {
 const Vec3 kXAxis{1, 0, 0};
 const Vec3 kYAxis{0, 1, 0};
 
+// The largest picture a renderer composites onto the window, before any test opens the shared
+// context.
+const bool windowSized = (GLTestContext::RequestWindowSize(640, 360), true);
+
 }  // namespace
 
 std::unique_ptr<StubLibrary> ScanSourceLibrary() {
@@ -62,6 +62,18 @@ std::shared_ptr<Pass> MakeLibraryPass(StubLibrary& library, const char* vertex,
     pass->GetFragmentShaderSlot().Connect(library.GetStub(fragment));
     return pass;
 }
+
+namespace {
+
+// As the post-processor makes its full-screen passes: no culling, no blending, no depth test (the
+// window's framebuffer has a depth buffer).
+std::shared_ptr<Pass> FullScreenPass(StubLibrary& library, const char* fragment) {
+    auto pass = MakeLibraryPass(library, LibraryStub::kFullScreen, fragment, kCullNone, kBlendNone);
+    pass->SetDepthTest(false);
+    return pass;
+}
+
+}  // namespace
 
 SolidMaterialStubs::SolidMaterialStubs(StubLibrary& library)
     : vertex(OwnStub(library, LibraryStub::kSolidVertex)),
@@ -91,14 +103,16 @@ bool SolidMaterialStubs::SetTexture(const std::string& param, TextureResource* t
 
 LibraryRenderer::LibraryRenderer(OpenGLAPI& gl, ResourceCache& cache, StubLibrary& library,
                                  int width, int height)
-    : gl(gl), cache(cache), width(width), height(height) {
+    : gl(gl),
+      cache(cache),
+      width(width),
+      height(height),
+      targets(Vec2{static_cast<float>(width), static_cast<float>(height)}) {
     using namespace LibraryStub;
-    shadow = MakeLibraryPass(library, kShadowVertex, kShadowFragment, kCullBack, kBlendAlpha);
-    blurFirst = MakeLibraryPass(library, kFullScreen, kBlurFirst, kCullNone, kBlendNone);
-    blurHorizontal = MakeLibraryPass(library, kFullScreen, kBlurHorizontal, kCullNone, kBlendNone);
-    blurVertical = MakeLibraryPass(library, kFullScreen, kBlurVertical, kCullNone, kBlendNone);
-    composite = MakeLibraryPass(library, kFullScreen, kComposite, kCullNone, kBlendNone);
-    depthOfField = MakeLibraryPass(library, kFullScreen, kDepthOfField, kCullNone, kBlendNone);
+    blurFirst = FullScreenPass(library, kBlurFirst);
+    blurHorizontal = FullScreenPass(library, kBlurHorizontal);
+    blurVertical = FullScreenPass(library, kBlurVertical);
+    composite = FullScreenPass(library, kComposite);
 
     const float corners[] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, -1, 1, 0, 0, 1, 1, 1, 0, 1, 1};
     const uint32_t indices[] = {0, 1, 2, 2, 1, 3};
@@ -108,48 +122,18 @@ LibraryRenderer::LibraryRenderer(OpenGLAPI& gl, ResourceCache& cache, StubLibrar
     quad->SetIndexCount(6);
     quad->SetIndices(indices);
 
-    // Compared and bilinearly filtered, as the render targets make their shadow map.
-    shadowDepth = cache.CreateRenderTexture(kShadowSize, kShadowSize, TextureFormat::Depth32F,
-                                            nullptr, false, false);
-    gl.SetDepthComparison(shadowDepth->name);
-    shadowFrameBuffer = gl.CreateFrameBuffer(shadowDepth->name, 0, 0, false);
-
-    const auto half = TextureFormat::RGBA16F;
-    mainColor = cache.CreateRenderTexture(width, height, half, nullptr, true, false);
-    mainDepth =
-        cache.CreateRenderTexture(width, height, TextureFormat::Depth32F, nullptr, true, false);
-    mainSecond = cache.CreateRenderTexture(width, height, half, nullptr, true, false);
-    mainFrameBuffer =
-        gl.CreateFrameBuffer(mainDepth->name, mainColor->name, mainSecond->name, true);
-    auxiliary.color = cache.CreateRenderTexture(width, height, half, nullptr, true, false);
-    auxiliary.frameBuffer = gl.CreateFrameBuffer(0, auxiliary.color->name, 0, true);
-    for (Target* target : {&pingPong[0], &pingPong[1], &resolved}) {
-        target->color = cache.CreateRenderTexture(width, height, half, nullptr, false, false);
-        target->frameBuffer = gl.CreateFrameBuffer(0, target->color->name, 0, false);
-    }
-    outputColor =
-        cache.CreateRenderTexture(width, height, TextureFormat::RGBA8, nullptr, false, false);
-    outputFrameBuffer = gl.CreateFrameBuffer(0, outputColor->name, 0, false);
+    mainSecond =
+        cache.CreateRenderTexture(width, height, TextureFormat::RGBA16F, nullptr, true, false);
+    const GLuint main = targets.MainFramebuffer();
+    glNamedFramebufferTexture(main, GL_COLOR_ATTACHMENT1, mainSecond->name, 0);
+    const GLenum outputs[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glNamedFramebufferDrawBuffers(main, 2, outputs);
 }
 
 LibraryRenderer::~LibraryRenderer() {
     gl.BindFrameBuffer(0);
-    for (GLuint frameBuffer :
-         {shadowFrameBuffer, mainFrameBuffer, auxiliary.frameBuffer, pingPong[0].frameBuffer,
-          pingPong[1].frameBuffer, resolved.frameBuffer, outputFrameBuffer}) {
-        gl.DeleteFrameBuffer(frameBuffer);
-    }
-    for (TextureResource* texture :
-         {shadowDepth, mainColor, mainSecond, mainDepth, auxiliary.color, pingPong[0].color,
-          pingPong[1].color, resolved.color, outputColor}) {
-        cache.DestroyTexture(texture);
-    }
+    cache.DestroyTexture(mainSecond);
     cache.DestroyMesh(quad);
-}
-
-void LibraryRenderer::Bind(GLuint frameBuffer, int targetWidth, int targetHeight) {
-    gl.BindFrameBuffer(frameBuffer);
-    gl.SetViewport(0, 0, targetWidth, targetHeight, 0, 1);
 }
 
 GlobalValues LibraryRenderer::DrawScene(const OrbitCamera& camera, const SkyLight& sky,
@@ -162,7 +146,7 @@ GlobalValues LibraryRenderer::DrawScene(const OrbitCamera& camera, const SkyLigh
 
 void LibraryRenderer::DrawShadowPass(GlobalValues& values, const OrbitCamera& camera,
                                      const SkyLight& sky, const std::vector<SceneObject>& objects) {
-    Bind(shadowFrameBuffer, kShadowSize, kShadowSize);
+    targets.BindShadow(values);
     gl.Clear(true, true, 0xFF00FF);
     const Vec3 towardsLight = Normalize(sky.direction);
     const Matrix look = LookAt(-towardsLight, Vec3{}, kYAxis);
@@ -177,19 +161,15 @@ void LibraryRenderer::DrawShadowPass(GlobalValues& values, const OrbitCamera& ca
     values.gSkylightAmbient = sky.ambient;
     values.gSkylightSpread = sky.spread;
     values.gSkylightSampleSpread = sky.sampleSpread;
-    values.gSkylightTextureSizeRecip = 1.0f / kShadowSize;
     for (const SceneObject& object : objects) {
-        DrawObject(object, *shadow, values);
+        DrawObject(object, *post.GetShadowPass(), values);
     }
 }
 
 void LibraryRenderer::DrawVisiblePass(GlobalValues& values, const OrbitCamera& camera,
                                       const std::vector<SceneObject>& objects) {
-    Bind(mainFrameBuffer, width, height);
+    targets.BindMain(values);
     gl.Clear(true, true, 0x000000);
-    values.gRenderTargetSize = Vec2{static_cast<float>(width), static_cast<float>(height)};
-    values.gRenderTargetSizeRecip = Vec2{1.0f / width, 1.0f / height};
-    values.gGBufferSampleCount = static_cast<float>(OpenGLAPI::Get().GetSampleCount());
     values.gWorld = Identity();
     values.gProjection = Perspective(camera.fieldOfView, camera.farPlane, camera.nearPlane,
                                      static_cast<float>(width) / height);
@@ -197,7 +177,7 @@ void LibraryRenderer::DrawVisiblePass(GlobalValues& values, const OrbitCamera& c
                                                 RotationAxisAngle(camera.orientation.x, kXAxis)),
                                        RotationAxisAngle(camera.orientation.y, kYAxis)),
                               Translation(-camera.target));
-    values.gSkylightTexture = shadowDepth;
+    values.gSkylightTexture = targets.ShadowDepth();
     for (const SceneObject& object : objects) {
         DrawObject(object, *object.solid, values);
     }
@@ -223,19 +203,20 @@ Vec2 LibraryRenderer::PixelOf(const GlobalValues& values, const Vec3& point) con
 }
 
 std::vector<float> LibraryRenderer::ReadScene(int attachment) {
-    return Resolve(mainFrameBuffer, attachment);
+    return Resolve(targets.MainFramebuffer(), attachment);
 }
 
 std::vector<float> LibraryRenderer::ReadAuxiliary() {
-    return Resolve(auxiliary.frameBuffer, 0);
+    return Resolve(targets.AuxiliaryFramebuffer(), 0);
 }
 
 std::vector<float> LibraryRenderer::Resolve(GLuint frameBuffer, int attachment) {
+    const GLuint resolved = targets.SecondaryFramebuffer();
     const GLenum buffer = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(attachment);
     glNamedFramebufferReadBuffer(frameBuffer, buffer);
-    gl.BlitFrameBuffer(frameBuffer, resolved.frameBuffer, 0, 0, width, height, 0, 0, width, height);
+    gl.BlitFrameBuffer(frameBuffer, resolved, 0, 0, width, height, 0, 0, width, height);
     glNamedFramebufferReadBuffer(frameBuffer, GL_COLOR_ATTACHMENT0);
-    gl.BindFrameBuffer(resolved.frameBuffer);
+    gl.BindFrameBuffer(resolved);
     std::vector<float> pixels(static_cast<size_t>(width) * height * 4);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
     return pixels;
@@ -251,34 +232,16 @@ void LibraryRenderer::DrawFullScreen(Pass& pass, const GlobalValues& values) {
 }
 
 void LibraryRenderer::PostProcess(GlobalValues values) {
-    TextureResource* source = mainColor;
-    if (values.gPPDofEnabled >= 0.5f) {
-        DrawDepthOfField(values);
-        gl.BlitFrameBuffer(auxiliary.frameBuffer, Current().frameBuffer, 0, 0, width, height, 0, 0,
-                           width, height);
-        source = auxiliary.color;
-    } else {
-        gl.BlitFrameBuffer(mainFrameBuffer, Current().frameBuffer, 0, 0, width, height, 0, 0, width,
-                           height);
-    }
-    Swap();
-    BlurChain(values);
-
-    Bind(outputFrameBuffer, width, height);
-    values.gPPGauss = Other().color;
-    values.gGBufferSourceA = source;
-    DrawFullScreen(*composite, values);
+    post.PostProcess(targets, values);
 }
 
 void LibraryRenderer::DrawDepthOfField(GlobalValues values) {
-    Bind(auxiliary.frameBuffer, width, height);
-    values.gGBufferSourceA = mainColor;
-    values.gDepthBufferSource = mainDepth;
-    DrawFullScreen(*depthOfField, values);
+    values.gPPDofEnabled = 1.0f;
+    post.PostProcess(targets, values);
 }
 
 void LibraryRenderer::FillMain(int x, int y, int w, int h, const Vec4& color, float depth) {
-    gl.BindFrameBuffer(mainFrameBuffer);
+    gl.BindFrameBuffer(targets.MainFramebuffer());
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
     glClearBufferfv(GL_COLOR, 0, &color.x);
@@ -286,34 +249,8 @@ void LibraryRenderer::FillMain(int x, int y, int w, int h, const Vec4& color, fl
     glDisable(GL_SCISSOR_TEST);
 }
 
-// Halves the resolved image down to 128..256 pixels wide, then blurs it horizontally (keeping
-// the bright part) and vertically.
-void LibraryRenderer::BlurChain(GlobalValues& values) {
-    const int halvings = static_cast<int>(std::ceil(std::log2(width * 0.00390625f)));
-    int w = width;
-    int h = height;
-    for (int i = 0; i < halvings; ++i) {
-        gl.BlitFrameBuffer(Other().frameBuffer, Current().frameBuffer, 0, 0, w, h, 0, 0, w / 2,
-                           h / 2);
-        Swap();
-        w /= 2;
-        h /= 2;
-    }
-    values.gPPGaussRelativeSize =
-        Vec2{static_cast<float>(w) / width, static_cast<float>(h) / height};
-    values.gPPGaussPixelSize = Vec2{1.0f / width, 1.0f / height};
-    for (Pass* step : {blurFirst.get(), blurVertical.get()}) {
-        Bind(Current().frameBuffer, width, height);
-        values.gPPGauss = Other().color;
-        gl.Clear(true, false, 0);
-        gl.SetViewport(0, 0, w, h, 0, 1);
-        DrawFullScreen(*step, values);
-        Swap();
-    }
-}
-
 std::vector<uint8_t> LibraryRenderer::ReadOutput() {
-    gl.BindFrameBuffer(outputFrameBuffer);
+    gl.BindFrameBuffer(0);
     return ReadPixels(0, 0, width, height);
 }
 

@@ -10,23 +10,12 @@
 #include "gl/OpenGLAPI.h"
 #include "gl/ResourceCache.h"
 #include "math/Matrix.h"
+#include "render/PostProcessor.h"
+#include "render/RenderTargets.h"
 #include "shaders/GlobalValues.h"
+#include "shaders/LibraryStubs.h"
 #include "shaders/Pass.h"
 #include "shaders/StubLibrary.h"
-
-// The library stub names the renderer asks for.
-namespace LibraryStub {
-inline const char* const kSolidVertex = "material/solid/solidPass-vertex";
-inline const char* const kSolidFragment = "material/solid/solidPass-fragment";
-inline const char* const kShadowVertex = "material/solid/shadowPass-vertex";
-inline const char* const kShadowFragment = "material/solid/shadowPass-fragment";
-inline const char* const kFullScreen = "postprocess/fullscreen-vertex";
-inline const char* const kBlurFirst = "postprocess/gaussianblur-horizontal-first";
-inline const char* const kBlurHorizontal = "postprocess/gaussianblur-horizontal";
-inline const char* const kBlurVertical = "postprocess/gaussianblur-vertical";
-inline const char* const kComposite = "postprocess/gaussianblur-blend-msaa";
-inline const char* const kDepthOfField = "postprocess/depth-of-field";
-}  // namespace LibraryStub
 
 // The stub library of the source tree's engine/main/, scanned as the player scans it.
 std::unique_ptr<StubLibrary> ScanSourceLibrary();
@@ -78,15 +67,18 @@ struct SceneObject {
     Pass* solid;
 };
 
-// Draws with the library stubs the way the player does, at a small size, for tests: a shadow
-// pass from the sky light into a depth map, a visible pass into a multisampled half-float main
-// target (with a second colour attachment, as the square target has), then post-processing
-// (optional depth of field, the bloom blur chain at reduced size and the composite) onto an 8-bit
-// image. The shadow map samples with depth comparison and bilinear filtering, which the library's
-// solid stub expects.
+// Draws with the library stubs as the player does, at a small size, for tests: the player's own
+// RenderTargets and PostProcessor (made from the newest stub library), a shadow pass from the sky
+// light into the shadow target with the post-processor's shadow pass, a visible pass into the
+// multisampled main target, then the post-processor's chain onto the window's framebuffer. The
+// main target gets a second colour attachment here, as the square target has, so that tests can
+// read a solid stub's second output.
+//
+// The test program's window must be at least as large as the largest renderer: the
+// post-processor composites onto it (see the size requested in LibraryRenderer.cpp).
 class LibraryRenderer {
 public:
-    static constexpr int kShadowSize = 2048;
+    static constexpr int kShadowSize = RenderTargets::kShadowSize;
 
     LibraryRenderer(OpenGLAPI& gl, ResourceCache& cache, StubLibrary& library, int width,
                     int height);
@@ -105,69 +97,52 @@ public:
     std::vector<float> ReadScene(int attachment = 0);
     std::vector<float> ReadAuxiliary();
 
-    // Depth of field when `values.gPPDofEnabled` is 0.5 or more, then blur chain and composite
-    // onto the 8-bit output.
+    // The post-processor's frame end: depth of field when `values.gPPDofEnabled` is 0.5 or more,
+    // then blur chain and composite onto the window.
     void PostProcess(GlobalValues values);
-    // The depth-of-field pass alone: from the main target into the auxiliary target.
+    // The depth-of-field picture the post-processor draws into the auxiliary target (a whole
+    // post-processing run with depth of field on).
     void DrawDepthOfField(GlobalValues values);
     // Fills a rectangle of the main target, every sample, with a colour and a depth.
     void FillMain(int x, int y, int w, int h, const Vec4& color, float depth);
-    // The output: RGBA bytes, bottom row first.
+    // The output: RGBA bytes of the window's framebuffer, bottom row first.
     std::vector<uint8_t> ReadOutput();
     bool SaveOutput(const std::string& name);
 
     // One full-screen draw of `pass` into whatever framebuffer and viewport are bound.
     void DrawFullScreen(Pass& pass, const GlobalValues& values);
 
+    // Passes of the post-processing stubs on their own, for the tests of one stub.
     Pass& BlurFirst() { return *blurFirst; }
     Pass& BlurHorizontal() { return *blurHorizontal; }
     Pass& BlurVertical() { return *blurVertical; }
     Pass& Composite() { return *composite; }
-    TextureResource* MainColor() { return mainColor; }
-    GLuint MainFrameBuffer() const { return mainFrameBuffer; }
-    GLuint OutputFrameBuffer() const { return outputFrameBuffer; }
+    TextureResource* MainColor() { return targets.MainColor(); }
+    GLuint MainFrameBuffer() const { return targets.MainFramebuffer(); }
+    // Where the post-processor composites: the window's framebuffer.
+    GLuint OutputFrameBuffer() const { return 0; }
 
 private:
-    struct Target {
-        TextureResource* color = nullptr;
-        GLuint frameBuffer = 0;
-    };
-
     void DrawShadowPass(GlobalValues& values, const OrbitCamera& camera, const SkyLight& sky,
                         const std::vector<SceneObject>& objects);
     void DrawVisiblePass(GlobalValues& values, const OrbitCamera& camera,
                          const std::vector<SceneObject>& objects);
     static void DrawObject(const SceneObject& object, Pass& pass, GlobalValues values);
-    void BlurChain(GlobalValues& values);
-    void Bind(GLuint frameBuffer, int targetWidth, int targetHeight);
+    // Resolves a multisampled framebuffer's attachment into the secondary target and reads it.
     std::vector<float> Resolve(GLuint frameBuffer, int attachment);
-    Target& Current() { return pingPong[pingPongIndex]; }
-    Target& Other() { return pingPong[1 - pingPongIndex]; }
-    void Swap() { pingPongIndex = 1 - pingPongIndex; }
 
     OpenGLAPI& gl;
     ResourceCache& cache;
     int width;
     int height;
 
-    std::shared_ptr<Pass> shadow;
+    RenderTargets targets;
+    PostProcessor post;
+    TextureResource* mainSecond = nullptr;  // the square target's second texture stands in here
+
     std::shared_ptr<Pass> blurFirst;
     std::shared_ptr<Pass> blurHorizontal;
     std::shared_ptr<Pass> blurVertical;
     std::shared_ptr<Pass> composite;
-    std::shared_ptr<Pass> depthOfField;
     GpuMesh* quad = nullptr;
-
-    TextureResource* shadowDepth = nullptr;
-    GLuint shadowFrameBuffer = 0;
-    TextureResource* mainColor = nullptr;
-    TextureResource* mainSecond = nullptr;  // the square target's second texture stands in here
-    TextureResource* mainDepth = nullptr;
-    GLuint mainFrameBuffer = 0;
-    Target auxiliary;
-    Target pingPong[2];
-    int pingPongIndex = 0;
-    TextureResource* outputColor = nullptr;
-    GLuint outputFrameBuffer = 0;
-    Target resolved;  // single-sample copy of the main target for reading
 };
