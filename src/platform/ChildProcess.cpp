@@ -17,6 +17,15 @@ extern char** environ;
 
 namespace {
 
+// read() again when a signal broke into it; 0 at the end, negative on an error.
+ssize_t ReadRetried(int descriptor, char* buffer, size_t size) {
+    ssize_t got = 0;
+    do {
+        got = read(descriptor, buffer, size);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
 void CloseDescriptor(int& descriptor) {
     if (descriptor >= 0) {
         close(descriptor);
@@ -207,14 +216,7 @@ long ChildProcess::PeakOwnKilobytes() {
 void ChildProcess::ReadErrors(int descriptor) {
     std::string partial;
     char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(descriptor, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
+    for (ssize_t got; (got = ReadRetried(descriptor, buffer, sizeof(buffer))) > 0;) {
         partial.append(buffer, static_cast<size_t>(got));
         size_t end = 0;
         const std::lock_guard<std::mutex> lock(mutex);
@@ -240,14 +242,7 @@ void ChildProcess::ReadErrors(int descriptor) {
 
 void ChildProcess::ReadOutput(int descriptor) {
     char buffer[65536];
-    for (;;) {
-        const ssize_t got = read(descriptor, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
+    for (ssize_t got; (got = ReadRetried(descriptor, buffer, sizeof(buffer))) > 0;) {
         output.append(buffer, static_cast<size_t>(got));
     }
     close(descriptor);
