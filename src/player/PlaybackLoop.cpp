@@ -227,12 +227,5 @@ int PlaybackLoop::Finish() {
     gpuTimer->Finish();
     stats.gpuMilliseconds = gpuTimer->GetMilliseconds();
     stats.compileSeconds = ShaderCompileTime::Seconds();
-    if (options.stats) {
-        std::fputs(stats.Text().c_str(), stdout);
-        std::fflush(stdout);
-    }
-    if (!options.statsJson.empty() && !stats.WriteJson(options.statsJson)) {
-        return kExitErrors;
-    }
-    return kExitClean;
+    return stats.Publish(options.stats, options.statsJson) ? kExitClean : kExitErrors;
 }
