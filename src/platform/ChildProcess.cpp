@@ -151,6 +151,15 @@ bool ChildProcess::Write(const void* bytes, size_t size) {
     return size == 0;
 }
 
+bool ChildProcess::LowerPriority(int steps) {
+    if (pid <= 0) {
+        return false;
+    }
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(pid));
+    return errno == 0 && setpriority(PRIO_PROCESS, static_cast<id_t>(pid), current + steps) == 0;
+}
+
 void ChildProcess::CloseInput() {
     CloseDescriptor(input);
 }

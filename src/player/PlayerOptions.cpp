@@ -266,8 +266,10 @@ private:
         if (options.mode != PlayerMode::Play && options.mode != PlayerMode::Benchmark) {
             for (const char* name : {"--stats", "--stats-json"}) {
                 if (app.count(name) > 0) {
-                    throw CLI::ValidationError(name, "only applies to playing and --benchmark, "
-                                                     "not to " + ModeName(options.mode));
+                    throw CLI::ValidationError(name,
+                                               "only applies to playing and --benchmark, "
+                                               "not to " +
+                                                   ModeName(options.mode));
                 }
             }
         }

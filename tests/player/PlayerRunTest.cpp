@@ -284,9 +284,9 @@ TEST_F(PlayerCapture, BenchmarkReportsTheStatisticsOfItsFrames) {
     EXPECT_TRUE(Contains(text, "\"frames\": 9,")) << text;
     EXPECT_TRUE(Contains(text, "\"gpuFrames\": ")) << text;
 
-    const PlayerRun unwritable = RunPlayer({"--benchmark", "--size", "64x36", "--fps", "2",
-                                            "--stats-json", "/no/such/folder/stats.json",
-                                            TestDemoFolder()});
+    const PlayerRun unwritable =
+        RunPlayer({"--benchmark", "--size", "64x36", "--fps", "2", "--stats-json",
+                   "/no/such/folder/stats.json", TestDemoFolder()});
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_TRUE(Contains(unwritable.err, "cannot write /no/such/folder/stats.json"))
         << unwritable.err;
