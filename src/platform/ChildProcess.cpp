@@ -38,6 +38,18 @@ bool MakePipe(int ends[2]) {
     return pipe2(ends, O_CLOEXEC) == 0;
 }
 
+// A pipe the child reads, grown from the kernel's 64 KiB to 1 MiB where allowed: an uncompressed
+// frame of 8 MB then crosses in eight wake-ups of the reader instead of a hundred and more. Left as
+// it is when the kernel refuses; the pipe works either way.
+bool MakeInputPipe(int ends[2]) {
+    constexpr int kInputPipeBytes = 1 << 20;
+    if (!MakePipe(ends)) {
+        return false;
+    }
+    fcntl(ends[1], F_SETPIPE_SZ, kInputPipeBytes);
+    return true;
+}
+
 }  // namespace
 
 ChildProcess::~ChildProcess() {
@@ -70,7 +82,7 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, bool feedInp
     int inputPipe[2] = {-1, -1};
     int outputPipe[2] = {-1, -1};
     int errorPipe[2] = {-1, -1};
-    if ((feedInput && !MakePipe(inputPipe)) || (readOutput && !MakePipe(outputPipe)) ||
+    if ((feedInput && !MakeInputPipe(inputPipe)) || (readOutput && !MakePipe(outputPipe)) ||
         !MakePipe(errorPipe)) {
         lines.push_back(std::string("cannot make a pipe: ") + std::strerror(errno));
         for (int* end : {&inputPipe[0], &inputPipe[1], &outputPipe[0], &outputPipe[1],
@@ -146,6 +158,15 @@ bool ChildProcess::Write(const void* bytes, size_t size) {
         size -= static_cast<size_t>(written);
     }
     return size == 0;
+}
+
+bool ChildProcess::LowerPriority(int steps) {
+    if (pid <= 0) {
+        return false;
+    }
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(pid));
+    return errno == 0 && setpriority(PRIO_PROCESS, static_cast<id_t>(pid), current + steps) == 0;
 }
 
 void ChildProcess::CloseInput() {

@@ -42,6 +42,10 @@ public:
     // Sends SIGKILL without waiting, so that a thread blocked on Write is let go; Wait after.
     void Terminate();
 
+    // Lowers its scheduling priority by `steps` nice levels, right after Start and before it
+    // starts threads of its own (they inherit it). False when the system refuses.
+    bool LowerPriority(int steps);
+
     bool IsRunning() const { return pid > 0; }
     // What it wrote on its standard output; valid after Wait.
     const std::string& Output() const { return output; }

@@ -35,6 +35,9 @@ public:
         if (options.compressionLevel >= 0) {
             png_set_compression_level(png, options.compressionLevel);
         }
+        if (options.leftFilterOnly) {
+            png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        }
         png_write_info(png, info);
         if (channels == 4 && options.dropAlpha) {
             png_set_filler(png, 0, PNG_FILLER_AFTER);  // the rows given carry a fourth byte

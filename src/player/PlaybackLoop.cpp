@@ -235,12 +235,5 @@ int PlaybackLoop::Finish() {
     if (programs != nullptr) {
         stats.programs = programs->GetCounts();
     }
-    if (options.stats) {
-        std::fputs(stats.Text().c_str(), stdout);
-        std::fflush(stdout);
-    }
-    if (!options.statsJson.empty() && !stats.WriteJson(options.statsJson)) {
-        return kExitErrors;
-    }
-    return kExitClean;
+    return stats.Publish(options.stats, options.statsJson) ? kExitClean : kExitErrors;
 }

@@ -15,8 +15,10 @@
 #include "core/System.h"
 #include "document/Document.h"
 #include "document/JSONDeserializer.h"
+#include "gl/GpuTimer.h"
 #include "gl/OpenGLAPI.h"
 #include "gl/ResourceCache.h"
+#include "gl/ShaderCompileTime.h"
 #include "graph/Evaluate.h"
 #include "graph/GlobalTimeNode.h"
 #include "platform/Audio.h"
@@ -424,33 +426,52 @@ int Player::CaptureFrames() {
 }
 
 // The frames of the same capture, each drawn to its end and timed; nothing read back or written.
+// With --stats or --stats-json, the same report as playing gives, of these frames.
 int Player::BenchmarkFrames() {
     const FrameCapture capture(std::string(), tempo, options.framesPerSecond);
     const float from = options.fromBeat.value_or(0.0f);
     const int64_t count = capture.CountFrames(from, options.toBeat.value_or(movieLength));
-    FrameStatistics statistics;
+    const bool reported = options.stats || !options.statsJson.empty();
+    std::unique_ptr<GpuTimer> gpuTimer = reported ? std::make_unique<GpuTimer>() : nullptr;
+    StatsReport stats;
     ProgressBar progress(count);
     for (int64_t frame = 0; frame < count; ++frame) {
         const float beat = capture.BeatOf(from, frame);
-        const auto started = std::chrono::steady_clock::now();
+        const Stopwatch frameTime;
+        if (gpuTimer != nullptr) {
+            gpuTimer->BeginFrame();
+        }
         DrawFrame(beat);
+        if (gpuTimer != nullptr) {
+            gpuTimer->EndFrame();
+        }
         window->SwapBuffers();
         FrameReadback::WaitForDrawing();
-        statistics.Add(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-                .count(),
-            beat);
+        stats.frames.Add(frameTime.Seconds() * 1000.0, beat);
         progress.Report(frame, beat);
     }
     progress.Finish();
+    const FrameStatistics& frames = stats.frames;
     std::printf(
         "benchmark: %zu frames of %d x %d: %.2f fps; frame time median %.2f ms, 95th "
         "percentile %.2f ms, 99th percentile %.2f ms\n",
-        statistics.Count(), window->GetWidth(), window->GetHeight(), statistics.FramesPerSecond(),
-        statistics.Median(), statistics.Percentile(95.0), statistics.Percentile(99.0));
+        frames.Count(), window->GetWidth(), window->GetHeight(), frames.FramesPerSecond(),
+        frames.Median(), frames.Percentile(95.0), frames.Percentile(99.0));
     std::fflush(stdout);
     ReportPeakMemory(0);
-    return kExitClean;
+    if (!reported) {
+        return kExitClean;
+    }
+    gpuTimer->Finish();
+    stats.gpuMilliseconds = gpuTimer->GetMilliseconds();
+    stats.refreshMilliseconds = window->GetRefreshMilliseconds();
+    stats.loadingSeconds = loadingSeconds;
+    stats.warmUpSeconds = warmUpSeconds;
+    stats.compileSeconds = ShaderCompileTime::Seconds();
+    if (ResourceCache* cache = ResourceCache::TryGet()) {
+        stats.programs = cache->GetPrograms().GetCounts();
+    }
+    return stats.Publish(options.stats, options.statsJson) ? kExitClean : kExitErrors;
 }
 
 bool Player::CheckVideoSettings() const {

@@ -252,14 +252,24 @@ private:
             ->type_name("FILE");
     }
 
-    // The playing options make no sense for a check or a capture, which have no clock.
+    // The playing options make no sense for a check or a capture, which have no clock. The
+    // statistics describe the frames of playing or of a benchmark.
     void ApplyPlaying() {
         if (options.mode != PlayerMode::Play) {
-            for (const char* name : {"--clock", "--audio-offset", "--start", "--loop", "--dev",
-                                     "--stats", "--stats-json"}) {
+            for (const char* name : {"--clock", "--audio-offset", "--start", "--loop", "--dev"}) {
                 if (app.count(name) > 0) {
                     throw CLI::ValidationError(
                         name, "only applies to playing, not to " + ModeName(options.mode));
+                }
+            }
+        }
+        if (options.mode != PlayerMode::Play && options.mode != PlayerMode::Benchmark) {
+            for (const char* name : {"--stats", "--stats-json"}) {
+                if (app.count(name) > 0) {
+                    throw CLI::ValidationError(name,
+                                               "only applies to playing and --benchmark, "
+                                               "not to " +
+                                                   ModeName(options.mode));
                 }
             }
         }

@@ -154,3 +154,11 @@ bool StatsReport::WriteJson(const std::string& path) const {
     }
     return true;
 }
+
+bool StatsReport::Publish(bool print, const std::string& jsonPath) const {
+    if (print) {
+        std::fputs(Text().c_str(), stdout);
+        std::fflush(stdout);
+    }
+    return jsonPath.empty() || WriteJson(jsonPath);
+}

@@ -30,4 +30,7 @@ struct StatsReport {
     std::string Json() const;
     // Writes Json() to `path`; false with an Error line when it cannot.
     bool WriteJson(const std::string& path) const;
+    // Text() on stdout when `print`, Json() to `jsonPath` when it is not empty: what --stats and
+    // --stats-json ask for. False with an Error line when the file cannot be written.
+    bool Publish(bool print, const std::string& jsonPath) const;
 };

@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int kEncoderNiceSteps = 10;
+
 std::string Extension(const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
     for (char& c : extension) {
@@ -180,6 +182,11 @@ bool VideoExport::Start() {
         Log(LogLevel::Error, LOG_PREFIX, "cannot start ffmpeg: %s", encoder.LastLines().c_str());
         return false;
     }
+    // The renderer's threads meet at the end of every frame, so one of them held up by an
+    // encoder thread holds up the frame: the encoder runs below the player's priority and takes
+    // the time the renderer leaves. It still gets every core the renderer does not use, and the
+    // renderer waits for it when the queue is full, so nothing is dropped.
+    encoder.LowerPriority(kEncoderNiceSteps);
     // One worker feeds the pipe, in frame order; ffmpeg encodes on threads of its own.
     pipeline = std::make_unique<FramePipeline>(
         settings.width, settings.height, 1,

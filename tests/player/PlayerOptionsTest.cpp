@@ -7,16 +7,21 @@
 
 namespace {
 
-// Parses `arguments` (after the program's name) and expects the player to go on.
-PlayerOptions Parse(std::vector<std::string> arguments) {
+// Parses `arguments` (after the program's name); `exitCode` as ParseOptions leaves it.
+std::optional<PlayerOptions> TryParse(std::vector<std::string> arguments, int& exitCode) {
     arguments.insert(arguments.begin(), "lumo-player");
     std::vector<const char*> argv;
     for (const std::string& word : arguments) {
         argv.push_back(word.c_str());
     }
+    exitCode = -1;
+    return ParseOptions(static_cast<int>(argv.size()), argv.data(), exitCode);
+}
+
+// Parses `arguments` and expects the player to go on.
+PlayerOptions Parse(const std::vector<std::string>& arguments) {
     int exitCode = -1;
-    const std::optional<PlayerOptions> options =
-        ParseOptions(static_cast<int>(argv.size()), argv.data(), exitCode);
+    const std::optional<PlayerOptions> options = TryParse(arguments, exitCode);
     EXPECT_TRUE(options.has_value());
     EXPECT_EQ(exitCode, 0);
     return options.value_or(PlayerOptions{});
@@ -97,6 +102,36 @@ TEST(PlayerOptions, ReadsThePlayingOptions) {
     const PlayerOptions full = Parse({"--dev", "--fullscreen"});
     EXPECT_FALSE(full.windowed);
     EXPECT_EQ(full.width, 0);
+}
+
+// The statistics describe the frames of playing or of a benchmark; nothing else has them.
+TEST(PlayerOptions, TakesTheStatisticsWhenPlayingOrBenchmarking) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {{"--stats"}, true},
+        {{"--benchmark", "--stats"}, true},
+        {{"--benchmark", "--stats-json", "stats.json"}, true},
+        {{"--benchmark", "--from", "2", "--stats", "--stats-json", "stats.json"}, true},
+        {{"--check", "--stats"}, false},
+        {{"--capture", "frames", "--stats"}, false},
+        {{"--video", "out.mp4", "--stats-json", "stats.json"}, false},
+        {{"--benchmark", "--loop"}, false},  // the other playing options stay with playing
+    };
+    for (const Case& test : cases) {
+        int exitCode = -1;
+        testing::internal::CaptureStderr();
+        const std::optional<PlayerOptions> options = TryParse(test.arguments, exitCode);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string& first = test.arguments.front();
+        EXPECT_EQ(options.has_value(), test.accepted) << first << " " << err;
+        if (!test.accepted) {
+            EXPECT_EQ(exitCode, 2) << first;
+            EXPECT_NE(err.find("only applies to playing"), std::string::npos) << err;
+        }
+    }
 }
 
 TEST(PlayerOptions, NamesTheDemoFilesRelativeToTheDemoFolder) {

@@ -272,6 +272,28 @@ TEST_F(PlayerCapture, TwoCapturesAreByteIdentical) {
     }
 }
 
+// The benchmark's own line and the statistics describe the same 9 frames: on stdout and in JSON.
+TEST_F(PlayerCapture, BenchmarkReportsTheStatisticsOfItsFrames) {
+    const TempFolder out;
+    const std::string json = out.Path() + "stats.json";
+    const PlayerRun run = RunPlayer({"--benchmark", "--size", "64x36", "--fps", "2", "--stats",
+                                     "--stats-json", json, TestDemoFolder()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "benchmark: 9 frames of 64 x 36:")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "frames: 9, ")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "slowest bars (mean frame time): 1 (")) << run.out;
+    const std::string text = ReadText(json);
+    EXPECT_TRUE(Contains(text, "\"frames\": 9,")) << text;
+    EXPECT_TRUE(Contains(text, "\"gpuFrames\": ")) << text;
+
+    const PlayerRun unwritable =
+        RunPlayer({"--benchmark", "--size", "64x36", "--fps", "2", "--stats-json",
+                   "/no/such/folder/stats.json", TestDemoFolder()});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_TRUE(Contains(unwritable.err, "cannot write /no/such/folder/stats.json"))
+        << unwritable.err;
+}
+
 TEST_F(PlayerCapture, AFolderThatCannotBeMadeIsABadOption) {
     const TempFolder out;
     const std::string file = out.Write("file", "x");
