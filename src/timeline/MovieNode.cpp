@@ -43,6 +43,10 @@ void SortByStartTime(MovieNode::Track& track) {
 }  // namespace
 
 MovieNode::MovieNode() : clips(this, clipsName, kInputSlot | SlotFlags::Multi) {
+    // What changes a clip's start, length or track reaches the movie as a value or a change of
+    // its own list; connections further up are seen in the graph's shape. Hearing no more keeps
+    // news of the scenes' drawables from travelling through the clips at all.
+    HearOnly<MovieNode>(Hearing::Value | Hearing::OwnConnections);
     static_assert(std::is_trivially_copyable_v<GlobalValues>);
     // Zero-filled, matrices included, until the first frame's binds and scenes write it.
     std::memset(static_cast<void*>(&values), 0, sizeof(values));
@@ -74,6 +78,7 @@ void MovieNode::Render(RenderTargets& targets, float time) {
 }
 
 std::vector<std::shared_ptr<ClipNode>> MovieNode::PickClips(float time) const {
+    UpdateTracks();
     std::vector<std::shared_ptr<ClipNode>> picked;
     for (const Track& track : tracks) {
         for (const std::shared_ptr<ClipNode>& clip : track) {
@@ -90,7 +95,13 @@ std::vector<std::shared_ptr<ClipNode>> MovieNode::PickClips(float time) const {
     return picked;
 }
 
+const MovieNode::Track& MovieNode::GetTrack(int index) const {
+    UpdateTracks();
+    return tracks[index];
+}
+
 float MovieNode::GetLength() {
+    UpdateTracks();
     bool found = false;
     float length = 0.0f;
     for (const Track& track : tracks) {
@@ -116,7 +127,7 @@ void MovieNode::OnMessage(const NodeMessage& message) {
         // A clip whose slot was connected to another node: its start, length or track may
         // differ without any ValueChanged.
         case MessageType::UpstreamConnectionChanged:
-            RebuildTracks();
+            MarkTracksStale();
             break;
         // SceneTimeChanged would tell observers the movie time of a scene's new time; the player
         // registers none.
@@ -125,7 +136,27 @@ void MovieNode::OnMessage(const NodeMessage& message) {
     }
 }
 
-void MovieNode::RebuildTracks() {
+void MovieNode::MarkTracksStale() {
+    if (tracksStale) {
+        return;
+    }
+    tracksStale = true;
+    // Released now rather than at the next read: the movie does not keep clips alive that it
+    // no longer holds.
+    for (Track& track : tracks) {
+        track.clear();
+    }
+}
+
+void MovieNode::UpdateTracks() const {
+    if (!tracksStale && shapeSeen == Node::ShapeChanges() && slotsSeen == Node::SlotChanges()) {
+        return;
+    }
+    // Taken first: reading a clip's values evaluates what feeds them, and whatever that changes
+    // is seen at the next read.
+    tracksStale = false;
+    shapeSeen = Node::ShapeChanges();
+    slotsSeen = Node::SlotChanges();
     for (Track& track : tracks) {
         track.clear();
     }
