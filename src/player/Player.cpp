@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/Limits.h"
 #include "core/System.h"
 #include "document/Document.h"
 #include "document/JSONDeserializer.h"
@@ -48,7 +49,7 @@ std::optional<std::string> ReadDocumentText(const std::string& path) {
         Log(LogLevel::Error, LOG_PREFIX, "cannot read %s: %s", path.c_str(), reason.c_str());
         return std::nullopt;
     }
-    const std::optional<std::vector<char>> buffer = System::ReadFile(path);
+    const std::optional<std::vector<char>> buffer = System::ReadFile(path, Limits::kDocumentBytes);
     if (!buffer) {
         return std::nullopt;
     }

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/Limits.h"
+#include "core/Logger.h"
 #include "gl/OpenGLAPI.h"
 #include "graph/NodeRegistry.h"
 #include "render/PostProcessor.h"
@@ -160,7 +162,15 @@ void MovieNode::UpdateTracks() const {
     for (Track& track : tracks) {
         track.clear();
     }
-    for (const NodePtr& node : clips.GetNodes()) {
+    const std::vector<NodePtr>& held = clips.GetNodes();
+    if (held.size() > static_cast<size_t>(Limits::kClips)) {
+        Log(LogLevel::Error, LOG_PREFIX,
+            "The movie holds %zu clips, more than the %d accepted; only the first %d are shown.",
+            held.size(), Limits::kClips, Limits::kClips);
+    }
+    const size_t shown = std::min(held.size(), static_cast<size_t>(Limits::kClips));
+    for (size_t i = 0; i < shown; ++i) {
+        const NodePtr& node = held[i];
         auto clip = std::dynamic_pointer_cast<ClipNode>(node ? node->Resolve() : nullptr);
         if (clip != nullptr) {
             tracks[clip->GetTrack()].push_back(std::move(clip));
