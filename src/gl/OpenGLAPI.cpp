@@ -467,5 +467,9 @@ void OpenGLAPI::BindSampler(const SamplerUniform& sampler, uint32_t texture, uin
                             bool multisample) {
     SelectUnit(unit);
     BindTexture(multisample ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, texture);
-    glUniform1i(sampler.location, static_cast<GLint>(unit));
+    // A sampler the program does not use has no location; setting one would also be an error
+    // when no linked program is current.
+    if (sampler.location >= 0) {
+        glUniform1i(sampler.location, static_cast<GLint>(unit));
+    }
 }

@@ -16,6 +16,9 @@ public:
     // never mapped on the screen; its framebuffer still works. Null, with an Error line, when no
     // window or context can be made.
     static std::unique_ptr<Window> Open(int width = 0, int height = 0, bool shown = true);
+    // Windows opened from now on get a debug context (KHR_debug): the driver then reports
+    // errors and misuse as messages. For tests; a debug context may run slower.
+    static void RequestDebugContext() { debugContext = true; }
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -48,4 +51,5 @@ private:
     int height = 0;
     bool closeRequested = false;
     bool videoStarted = false;
+    static inline bool debugContext = false;
 };
