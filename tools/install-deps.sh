@@ -9,6 +9,7 @@ packages=(
   rapidjson-dev libglew-dev libsdl2-dev libsdl2-mixer-dev libpng-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgl-dev
+  glslang-tools
 )
 
 missing=()

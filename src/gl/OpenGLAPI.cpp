@@ -3,6 +3,10 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 #include "core/Logger.h"
 #include "platform/GLLoader.h"
@@ -426,6 +430,9 @@ void OpenGLAPI::Draw(uint32_t indexBuffer, int32_t count, PrimitiveType primitiv
 
 std::shared_ptr<ShaderProgram> OpenGLAPI::CreateShaderFromSource(const char* vertexSource,
                                                                  const char* fragmentSource) {
+    if (!dumpFolder.empty()) {
+        DumpShaders(vertexSource, fragmentSource);
+    }
     auto shader = std::make_shared<ShaderProgram>();
     shader->program = glCreateProgram();
     shader->vertexShader = CompileAndAttachShader(shader->program, GL_VERTEX_SHADER, vertexSource);
@@ -453,6 +460,30 @@ std::shared_ptr<ShaderProgram> OpenGLAPI::CreateShaderFromSource(const char* ver
     glBindBuffer(GL_UNIFORM_BUFFER, shader->uniformBuffer);
     glBufferData(GL_UNIFORM_BUFFER, shader->blockSize, nullptr, GL_DYNAMIC_DRAW);
     return shader;
+}
+
+void OpenGLAPI::DumpShaders(const char* vertexSource, const char* fragmentSource) const {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over both texts
+    for (const char* text : {vertexSource, fragmentSource}) {
+        for (const char* c = text; *c != '\0'; ++c) {
+            hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+        }
+        hash = (hash ^ 0xFFu) * 1099511628211ull;
+    }
+    char name[17];
+    std::snprintf(name, sizeof(name), "%016llx", static_cast<unsigned long long>(hash));
+    const std::string stem = dumpFolder + "/" + name;
+    for (const auto& [extension, text] :
+         {std::pair{".vert", vertexSource}, {".frag", fragmentSource}}) {
+        const std::string path = stem + extension;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr) {
+            Log(LogLevel::Error, LOG_PREFIX, "Cannot write %s", path.c_str());
+            continue;
+        }
+        std::fputs(text, file);
+        std::fclose(file);
+    }
 }
 
 void OpenGLAPI::UseProgram(const ShaderProgram& program, const void* staging) {

@@ -226,6 +226,7 @@ void Player::StartAudio() {
 
 bool Player::CreateRenderingObjects() {
     gl = std::make_unique<OpenGLAPI>();
+    gl->DumpShadersTo(options.shaderDumpFolder);
     if (!HasOpenGLVersion(4, 3)) {
         Log(LogLevel::Error, LOG_PREFIX, "OpenGL 4.3 is not available: the demo cannot be shown");
         return false;

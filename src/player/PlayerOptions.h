@@ -34,6 +34,8 @@ struct PlayerOptions {
     std::optional<float> fromBeat;  // the capture's first frame; 0 when not given
     std::optional<float> toBeat;    // the capture's last beat; the movie's length when not given
     LogLevel logLevel = LogLevel::Info;
+    // Where the texts of every program built are written (--dump-shaders); "" for nowhere.
+    std::string shaderDumpFolder;
 
     static constexpr int kDefaultWidth = 1280;
     static constexpr int kDefaultHeight = 720;
