@@ -430,9 +430,6 @@ void OpenGLAPI::Draw(uint32_t indexBuffer, int32_t count, PrimitiveType primitiv
 
 std::shared_ptr<ShaderProgram> OpenGLAPI::CreateShaderFromSource(const char* vertexSource,
                                                                  const char* fragmentSource) {
-    if (!dumpFolder.empty()) {
-        DumpShaders(vertexSource, fragmentSource);
-    }
     auto shader = std::make_shared<ShaderProgram>();
     shader->program = glCreateProgram();
     shader->vertexShader = CompileAndAttachShader(shader->program, GL_VERTEX_SHADER, vertexSource);
@@ -450,6 +447,9 @@ std::shared_ptr<ShaderProgram> OpenGLAPI::CreateShaderFromSource(const char* ver
     }
     if (!LinkProgram(shader->program)) {
         return nullptr;
+    }
+    if (!dumpFolder.empty()) {
+        DumpShaders(vertexSource, fragmentSource);
     }
 
     ReflectUniformBlock(*shader);

@@ -100,9 +100,9 @@ public:
     // Compiles, links and reflects a program. Empty, with the reasons logged, on failure.
     std::shared_ptr<ShaderProgram> CreateShaderFromSource(const char* vertexSource,
                                                           const char* fragmentSource);
-    // From now on every program's texts are also written to `folder` (which must exist), as
-    // NAME.vert and NAME.frag where NAME is a hash of both: a program made twice is written
-    // once. For checking the generated GLSL with other compilers; "" stops it.
+    // From now on the texts of every program that links are also written to `folder` (which must
+    // exist), as NAME.vert and NAME.frag where NAME is a hash of both: a program made twice is
+    // written once. For checking what the driver accepted with other compilers; "" stops it.
     void DumpShadersTo(std::string folder) { dumpFolder = std::move(folder); }
     // Makes the program current and uploads `blockSize` bytes of `staging` as its "Uniforms"
     // block, at binding point 0.

@@ -108,8 +108,9 @@ private:
                    ->check(CLI::Validator(CheckSize, ""))
                    ->type_name("WxH");
         app.add_flag("--no-vsync", noVsync, "do not wait for the vertical blank");
-        app.add_option("--dump-shaders", options.shaderDumpFolder,
-                       "write the GLSL of every program built to DIR, as HASH.vert and HASH.frag")
+        app.add_option(
+               "--dump-shaders", options.shaderDumpFolder,
+               "write the GLSL of every program that links to DIR, as HASH.vert and HASH.frag")
             ->check(CLI::Validator(CLI::ExistingDirectory).description(""))
             ->type_name("DIR");
     }

@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr int kSize = 64;           // small: llvmpipe draws every pixel on the CPU
-constexpr int kWarmUpPasses = 2;    // the player makes 20; the second finds everything built
+constexpr int kSize = 64;         // small: llvmpipe draws every pixel on the CPU
+constexpr int kWarmUpPasses = 2;  // the player makes 20; the second finds everything built
 const float kFrames[] = {0.0f, 1.5f, 7.25f, -3.0f};
 
 // What the player makes at start-up, in its order; never destroyed, as the player keeps them
