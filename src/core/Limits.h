@@ -3,8 +3,8 @@
 #include <cstdint>
 
 // The largest inputs the player accepts. Each lies far beyond anything a demo made by hand or by
-// the editor holds (the sample demo: a 381 kB document, 2,800 nodes, 40 clips, stubs below
-// 14 kB), and each keeps a hostile file from making the player exhaust memory or time. What goes
+// the editor holds (the sample demo: a 381 kB document, 271 nodes, 10 clips, stubs below
+// 7 kB), and each keeps a hostile file from making the player exhaust memory or time. What goes
 // past one is refused with an Error line naming the limit; docs/limits.md lists them.
 namespace Limits {
 
