@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -83,7 +84,10 @@ std::vector<std::shared_ptr<ClipNode>> MovieNode::PickClips(float time) const {
     UpdateTracks();
     std::vector<std::shared_ptr<ClipNode>> picked;
     for (const Track& track : tracks) {
-        for (const std::shared_ptr<ClipNode>& clip : track) {
+        // By place, with the clip held: reading a value evaluates what feeds it, and news that
+        // arrives meanwhile empties the tracks.
+        for (size_t i = 0; i < track.size(); ++i) {
+            const std::shared_ptr<ClipNode> clip = track[i];
             const float start = clip->GetStartTime();
             if (start > time) {
                 break;
@@ -107,7 +111,8 @@ float MovieNode::GetLength() {
     bool found = false;
     float length = 0.0f;
     for (const Track& track : tracks) {
-        for (const std::shared_ptr<ClipNode>& clip : track) {
+        for (size_t i = 0; i < track.size(); ++i) {  // by place, as in PickClips
+            const std::shared_ptr<ClipNode> clip = track[i];
             const float end = clip->GetStartTime() + clip->GetLength();
             if (std::isnan(end)) {
                 continue;
