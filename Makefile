@@ -3,7 +3,8 @@
 #   make play        build and play a demo: DEMO=folder (default the sample demo afterglow),
 #                    ARGS="--windowed ..."
 #   make test-asan   the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
-#   make fuzz        build the libFuzzer targets (clang); make fuzz-run runs each for FUZZ_SECONDS
+#   make fuzz        build the libFuzzer targets (clang); make fuzz-run runs each for FUZZ_SECONDS,
+#                    growing its corpus in build-fuzz/corpus-NAME from run to run
 #   make format      format the sources; make format-check fails on unformatted sources
 #   make check-layers  fails on an include that runs against the order of the layers
 #   make bench       the release build's benchmarks, then their figures against the budgets
@@ -46,7 +47,7 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS)
 
 fuzz-run: fuzz
-	tools/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+	tools/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS) build-fuzz/corpus
 
 bench-run: deps
 	cmake -S . -B build-release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release

@@ -12,6 +12,7 @@ packages=(
   ffmpeg parallel
   xvfb xauth xdotool imagemagick
   patchelf help2man lintian zip dpkg-dev file binutils util-linux
+  glslang-tools
 )
 
 missing=()

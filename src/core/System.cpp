@@ -1,6 +1,9 @@
 #include "core/System.h"
 
+#include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,9 +21,26 @@ namespace {
 
 constexpr uint64_t kLengthLimit = uint64_t{1} << 32;  // lengths are 32-bit counts: 4 GiB is refused
 
+// A file opened for reading without blocking: a FIFO without a writer would otherwise hold the
+// open for ever. Only a regular file is then read; a FIFO, a device or a socket is not.
 class File {
 public:
-    explicit File(const std::string& path) : handle(std::fopen(path.c_str(), "rb")) {}
+    explicit File(const std::string& path) {
+        const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) {
+            return;
+        }
+        struct stat status {};
+        if (fstat(descriptor, &status) == 0) {
+            kind = S_ISREG(status.st_mode)   ? Kind::Regular
+                   : S_ISDIR(status.st_mode) ? Kind::Folder
+                                             : Kind::Other;
+        }
+        handle = fdopen(descriptor, "rb");
+        if (handle == nullptr) {
+            close(descriptor);
+        }
+    }
     ~File() {
         if (handle != nullptr) {
             std::fclose(handle);
@@ -30,6 +50,8 @@ public:
     File& operator=(const File&) = delete;
 
     bool IsOpen() const { return handle != nullptr; }
+    // Neither a regular file nor a folder (which opens, and fails to read like a file would).
+    bool IsSpecial() const { return kind == Kind::Other; }
 
     // The length as the position of the end; nothing when it cannot be told or is too large.
     std::optional<uint64_t> Length() {
@@ -55,7 +77,9 @@ public:
     }
 
 private:
-    std::FILE* handle;
+    enum class Kind { Unknown, Regular, Folder, Other };
+    std::FILE* handle = nullptr;
+    Kind kind = Kind::Unknown;
 };
 
 void LogPath(LogLevel level, const char16_t* prefix, const char16_t* format,
@@ -65,14 +89,24 @@ void LogPath(LogLevel level, const char16_t* prefix, const char16_t* format,
 
 }  // namespace
 
-std::optional<std::vector<char>> ReadFile(const std::string& path) {
+std::optional<std::vector<char>> ReadFile(const std::string& path, uint64_t limit) {
     File file(path);
     if (!file.IsOpen()) {
         LogPath(LogLevel::Error, FixedPrefix::kSystemReadFile9, u"Cannot open file for read: %s",
                 path);
         return std::nullopt;
     }
+    if (file.IsSpecial()) {
+        Log(LogLevel::Error, LOG_PREFIX, "%s is not a regular file; it is not read.", path.c_str());
+        return std::nullopt;
+    }
     const std::optional<uint64_t> length = file.Length();
+    if (length && *length > limit) {
+        Log(LogLevel::Error, LOG_PREFIX,
+            "%s holds %llu bytes, more than the %llu accepted; it is not read.", path.c_str(),
+            static_cast<unsigned long long>(*length), static_cast<unsigned long long>(limit));
+        return std::nullopt;
+    }
     std::optional<std::vector<char>> buffer;
     if (length) {
         buffer.emplace(static_cast<size_t>(*length) + 1, '\0');
@@ -94,7 +128,10 @@ std::string UnreadableReason(const std::string& path) {
         return std::strerror(EISDIR);
     }
     File file(path);
-    return file.IsOpen() ? std::string() : std::strerror(errno);
+    if (!file.IsOpen()) {
+        return std::strerror(errno);
+    }
+    return file.IsSpecial() ? "not a regular file" : std::string();
 }
 
 void ReadFilesInFolder(const std::string& path, const std::string& pattern,

@@ -5,6 +5,7 @@
 
 #include <rapidjson/error/en.h>
 
+#include "core/Limits.h"
 #include "core/LogDeferral.h"
 #include "core/Logger.h"
 #include "document/EntryStream.h"
@@ -135,6 +136,16 @@ const NodePtr& JSONDeserializer::FindNode(int32_t id) const {
 
 void JSONDeserializer::ReadEntry(const Value& object, size_t index, std::vector<KeptEntry>& kept,
                                  rapidjson::MemoryPoolAllocator<>& keptPool) {
+    if (created.size() >= static_cast<size_t>(Limits::kNodes)) {
+        if (created.size() == static_cast<size_t>(Limits::kNodes) && !nodeLimitReported) {
+            nodeLimitReported = true;
+            Log(LogLevel::Error, LOG_PREFIX,
+                "The document has more than the %d node entries accepted; entry %zu and those "
+                "after it are not loaded.",
+                Limits::kNodes, index);
+        }
+        return;
+    }
     nodesById.Reserve(index + 1);
     JSONReader entry(object, index);
     // The slot entries wait for the second pass, when every node exists; the rest goes.

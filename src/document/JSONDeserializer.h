@@ -107,7 +107,8 @@ private:
 
     NodeIds nodesById;  // places in `created`
     std::vector<MetClass> classesMet;
-    size_t lastMet = 0;            // the place in `classesMet` of the class found last
+    size_t lastMet = 0;  // the place in `classesMet` of the class found last
+    bool nodeLimitReported = false;
     std::vector<NodePtr> created;  // every node made, kept alive while loading
     std::shared_ptr<Document> document;
     std::vector<std::shared_ptr<TextureResource>> textures;  // for the document to release

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Limits.h"
 #include "core/Logger.h"
 #include "document/JSONReader.h"
 #include "document/PayloadReader.h"
@@ -24,13 +25,20 @@ struct MeshData {
     std::vector<uint32_t> indices;
 };
 
-bool ReadCount(const JSONReader& entry, const char* key, int32_t& out) {
+// A count from 0 to `limit`, reported when it lies outside.
+bool ReadCount(const JSONReader& entry, const char* key, int32_t limit, int32_t& out) {
     if (!entry.ReadInt(entry.GetEntry(), "", key, out)) {
         return false;
     }
     if (out < 0) {
         entry.ReportError(LOG_PREFIX, "\"%s\" is %d, a negative count; the mesh is not made.", key,
                           out);
+        return false;
+    }
+    if (out > limit) {
+        entry.ReportError(LOG_PREFIX,
+                          "\"%s\" is %d, more than the %d accepted; the mesh is not made.", key,
+                          out, limit);
         return false;
     }
     return true;
@@ -106,7 +114,8 @@ bool ReadIndices(const JSONReader& entry, MeshData& mesh) {
         return true;
     }
     int32_t count = 0;
-    if (!ReadCount(entry, "indexcount", count) || !entry.IsArray(*array, "indices")) {
+    if (!ReadCount(entry, "indexcount", Limits::kMeshIndices, count) ||
+        !entry.IsArray(*array, "indices")) {
         return false;
     }
     if (array->Size() != static_cast<rapidjson::SizeType>(count)) {
@@ -129,8 +138,8 @@ bool ReadIndices(const JSONReader& entry, MeshData& mesh) {
 
 bool ReadMesh(const JSONReader& entry, MeshData& mesh) {
     return entry.ReadInt(entry.GetEntry(), "", "format", mesh.format) &&
-           ReadCount(entry, "vertexcount", mesh.vertexCount) && ReadVertices(entry, mesh) &&
-           ReadIndices(entry, mesh);
+           ReadCount(entry, "vertexcount", Limits::kMeshVertices, mesh.vertexCount) &&
+           ReadVertices(entry, mesh) && ReadIndices(entry, mesh);
 }
 
 GpuMesh* MakeMesh(ResourceCache& cache, const MeshData& data) {

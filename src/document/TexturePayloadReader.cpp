@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "core/Limits.h"
 #include "core/Logger.h"
 #include "document/Base64.h"
 #include "document/JSONDeserializer.h"
@@ -56,11 +57,12 @@ int64_t PixelBytes(const JSONReader& entry, const TextureEntry& texture, Texture
     }
     const int64_t pixels = int64_t{texture.width} * texture.height;
     const int64_t bytes = pixels * BytesPerPixel(format);
-    if (pixels > std::numeric_limits<int32_t>::max() ||
-        bytes > std::numeric_limits<int32_t>::max()) {
+    if (pixels > std::numeric_limits<int32_t>::max() || bytes > Limits::kTextureBytes) {
         entry.ReportError(LOG_PREFIX,
-                          "a texture of %d x %d pixels of type %s is too large; it is not made.",
-                          texture.width, texture.height, texture.type.c_str());
+                          "a texture of %d x %d pixels of type %s is larger than the %lld bytes "
+                          "accepted; it is not made.",
+                          texture.width, texture.height, texture.type.c_str(),
+                          static_cast<long long>(Limits::kTextureBytes));
         return -1;
     }
     return bytes;

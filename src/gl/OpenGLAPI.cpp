@@ -3,6 +3,10 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 #include "core/Logger.h"
 #include "gl/ShaderCompileTime.h"
@@ -445,8 +449,36 @@ std::shared_ptr<ShaderProgram> OpenGLAPI::CreateShaderFromSource(const char* ver
     if (!LinkProgram(*shader)) {
         return nullptr;
     }
+    DumpLinkedShaders(vertexSource, fragmentSource);
     FinishProgram(*shader);
     return shader;
+}
+
+void OpenGLAPI::DumpLinkedShaders(const char* vertexSource, const char* fragmentSource) const {
+    if (dumpFolder.empty()) {
+        return;
+    }
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over both texts
+    for (const char* text : {vertexSource, fragmentSource}) {
+        for (const char* c = text; *c != '\0'; ++c) {
+            hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+        }
+        hash = (hash ^ 0xFFu) * 1099511628211ull;
+    }
+    char name[17];
+    std::snprintf(name, sizeof(name), "%016llx", static_cast<unsigned long long>(hash));
+    const std::string stem = dumpFolder + "/" + name;
+    for (const auto& [extension, text] :
+         {std::pair{".vert", vertexSource}, {".frag", fragmentSource}}) {
+        const std::string path = stem + extension;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr) {
+            Log(LogLevel::Error, LOG_PREFIX, "Cannot write %s", path.c_str());
+            continue;
+        }
+        std::fputs(text, file);
+        std::fclose(file);
+    }
 }
 
 void OpenGLAPI::UseProgram(const ShaderProgram& program, const void* staging) {
@@ -461,5 +493,9 @@ void OpenGLAPI::BindSampler(const SamplerUniform& sampler, uint32_t texture, uin
                             bool multisample) {
     SelectUnit(unit);
     BindTexture(multisample ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, texture);
-    glUniform1i(sampler.location, static_cast<GLint>(unit));
+    // A sampler the program does not use has no location; setting one would also be an error
+    // when no linked program is current.
+    if (sampler.location >= 0) {
+        glUniform1i(sampler.location, static_cast<GLint>(unit));
+    }
 }

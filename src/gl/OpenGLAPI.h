@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "core/ProcessWide.h"
 #include "gl/RenderState.h"
@@ -98,6 +100,12 @@ public:
     // Compiles, links and reflects a program. Empty, with the reasons logged, on failure.
     std::shared_ptr<ShaderProgram> CreateShaderFromSource(const char* vertexSource,
                                                           const char* fragmentSource);
+    // From now on the texts of every program that links are also written to `folder` (which must
+    // exist), as NAME.vert and NAME.frag where NAME is a hash of both: a program made twice is
+    // written once. For checking what the driver accepted with other compilers; "" stops it.
+    void DumpShadersTo(std::string folder) { dumpFolder = std::move(folder); }
+    // Writes the texts of a program that linked, when DumpShadersTo named a folder.
+    void DumpLinkedShaders(const char* vertexSource, const char* fragmentSource) const;
     // Makes the program current and uploads `blockSize` bytes of `staging` as its "Uniforms"
     // block, at binding point 0.
     void UseProgram(const ShaderProgram& program, const void* staging);
@@ -106,6 +114,7 @@ public:
                      bool multisample);
 
 private:
+    std::string dumpFolder;
     // Everything the layer has set. kUnknown (or a value no request uses) forces the next call.
     struct StateCache {
         uint32_t readFrameBuffer = kUnknown;

@@ -156,6 +156,7 @@ std::shared_ptr<ShaderProgram> ProgramCache::Finish(const Submitted& build) {
     if (!ReadLinkResult(shader)) {
         return nullptr;
     }
+    OpenGLAPI::Get().DumpLinkedShaders(build.vertexText.c_str(), build.fragmentText.c_str());
     FinishProgram(shader);
     return build.shader;
 }

@@ -19,6 +19,9 @@ public:
     // when no window or context can be made.
     static std::unique_ptr<Window> Open(int width = 0, int height = 0, bool shown = true,
                                         int display = 0);
+    // Windows opened from now on get a debug context (KHR_debug): the driver then reports
+    // errors and misuse as messages. For tests; a debug context may run slower.
+    static void RequestDebugContext() { debugContext = true; }
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -55,4 +58,5 @@ private:
     int height = 0;
     bool closeRequested = false;
     bool videoStarted = false;
+    static inline bool debugContext = false;
 };

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/Limits.h"
 #include "core/System.h"
 #include "document/Document.h"
 #include "document/JSONDeserializer.h"
@@ -63,7 +64,7 @@ std::optional<std::string> ReadDocumentText(const std::string& path) {
         Log(LogLevel::Error, LOG_PREFIX, "cannot read %s: %s", path.c_str(), reason.c_str());
         return std::nullopt;
     }
-    const std::optional<std::vector<char>> buffer = System::ReadFile(path);
+    const std::optional<std::vector<char>> buffer = System::ReadFile(path, Limits::kDocumentBytes);
     if (!buffer) {
         return std::nullopt;
     }
@@ -273,6 +274,7 @@ void Player::StartAudio() {
 
 bool Player::CreateRenderingObjects() {
     gl = std::make_unique<OpenGLAPI>();
+    gl->DumpShadersTo(options.shaderDumpFolder);
     if (!HasOpenGLVersion(4, 3)) {
         Log(LogLevel::Error, LOG_PREFIX, "OpenGL 4.3 is not available: the demo cannot be shown");
         return false;

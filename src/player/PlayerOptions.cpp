@@ -143,6 +143,11 @@ private:
                    ->check(CLI::Validator(CheckSize, ""))
                    ->type_name("WxH");
         app.add_flag("--no-vsync", noVsync, "do not wait for the vertical blank");
+        app.add_option(
+               "--dump-shaders", options.shaderDumpFolder,
+               "write the GLSL of every program that links to DIR, as HASH.vert and HASH.frag")
+            ->check(CLI::Validator(CLI::ExistingDirectory).description(""))
+            ->type_name("DIR");
     }
 
     void AddModeOptions() {

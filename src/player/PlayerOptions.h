@@ -61,6 +61,8 @@ struct PlayerOptions {
     std::string statsJson;           // and/or as JSON in this file
 
     static constexpr double kMaxAudioOffsetMs = 1000.0;
+    // Where the texts of every program built are written (--dump-shaders); "" for nowhere.
+    std::string shaderDumpFolder;
 
     static constexpr int kDefaultWidth = 1280;
     static constexpr int kDefaultHeight = 720;

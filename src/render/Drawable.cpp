@@ -70,6 +70,10 @@ Drawable::Drawable()
       scale(this, scaleName, kInputSlot),
       children(this, childrenName, SlotFlags::Multi | kInputSlot),
       instances(this, instancesName, kInputSlot) {
+    // Only its own slots' changes: news from further up, passed on through each parent, would
+    // cross the whole chain built so far for every child connected to a deep hierarchy. What
+    // holds a drawable and reacts to more (a ghost of it) still hears it.
+    HearOnly<Drawable>(Hearing::Value | Hearing::OwnConnections);
     instances.SetDefault(1.0f);
 }
 

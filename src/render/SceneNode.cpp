@@ -65,6 +65,10 @@ SceneNode::SceneNode()
       dofBlur(this, dofBlurName, kInputSlot, ValueRange{0.0f, 30.0f}),
       sceneTimes(this, sceneTimesName, SlotFlags::Multi),
       globalTime(std::make_shared<GlobalTimeNode>()) {
+    // Its own slots' changes only. Whether the nodes it reaches changed is read from the graph's
+    // shape when the time is set (RefreshSceneTimes): news of every connection further up would
+    // otherwise cross every chain of drawables to the scene.
+    HearOnly<SceneNode>(Hearing::Value | Hearing::OwnConnections);
     shadowMapSize.SetDefault(Vec3{30.0f, 30.0f, 50.0f});
     skylightDirection.SetDefault(Vec3{0.5f, 0.5f, 0.5f});
     skylightColor.SetDefault(Vec3{1.0f, 1.0f, 1.0f});
@@ -78,25 +82,45 @@ SceneNode::SceneNode()
 SceneNode::~SceneNode() = default;
 
 // The nodes collected are not kept: the list ends with the scene itself, which would then hold
-// itself alive.
+// itself alive. The list is replaced only when it differs: replacing it changes the graph's
+// shape, which every other scene would then take for a change of its own.
 void SceneNode::Operate() {
-    sceneTimes.DisconnectAll(false);
+    shapeSeen = Node::ShapeChanges();
+    slotsSeen = Node::SlotChanges();
     const NodePtr self = weak_from_this().lock();
     if (!self) {
+        sceneTimes.DisconnectAll(false);
         return;
     }
     std::vector<NodePtr> collected;
     CollectNodes(self, collected, true);
+    std::vector<NodePtr> found;
     for (const NodePtr& node : collected) {
         const Node& candidate = *node;
         if (typeid(candidate) == typeid(SceneTimeNode)) {
-            sceneTimes.Connect(node);
+            found.push_back(node);
         }
     }
+    if (found == sceneTimes.GetNodes()) {
+        return;
+    }
+    sceneTimes.DisconnectAll(false);
+    for (const NodePtr& node : found) {
+        sceneTimes.Connect(node);
+    }
+    shapeSeen = Node::ShapeChanges();
+    slotsSeen = Node::SlotChanges();
+}
+
+void SceneNode::RefreshSceneTimes() {
+    if (shapeSeen != Node::ShapeChanges() || slotsSeen != Node::SlotChanges()) {
+        clean = false;
+    }
+    Evaluate(this);
 }
 
 void SceneNode::SetTime(float time) {
-    Evaluate(this);
+    RefreshSceneTimes();
     const std::vector<NodePtr> nodes = sceneTimes.GetNodes();
     for (const NodePtr& node : nodes) {
         static_cast<SceneTimeNode&>(*node).SetValue(time);
@@ -170,9 +194,6 @@ void SceneNode::OnMessage(const NodeMessage& message) {
         case MessageType::SlotConnectionChanged:
         case MessageType::ValueChanged:
             PostMessage(MessageType::OutputChanged, nullptr, nullptr);
-            break;
-        case MessageType::UpstreamConnectionChanged:
-            clean = false;
             break;
         case MessageType::SceneTimeChanged:
             TakeSceneTime(message.sender);

@@ -26,7 +26,8 @@ public:
     void Operate() override;
     void OnMessage(const NodeMessage& message) override;
 
-    // Evaluates the scene, then sets `time` on its Scene Time nodes.
+    // Evaluates the scene (re-collecting its Scene Time nodes when the graph's shape moved since
+    // they were collected), then sets `time` on them.
     void SetTime(float time);
     // The shadow pass into the shadow target, then the image pass from the camera into the square,
     // screen or main target as gDirectToSquare and gDirectToScreen say. Nothing without a camera.
@@ -57,7 +58,13 @@ private:
     ValueSlot<ValueType::Float> dofEnabled;
     ValueSlot<ValueType::Float> dofFocusDistance;
     ValueSlot<ValueType::Float> dofBlur;
+    // Brings the list of Scene Time nodes up to date.
+    void RefreshSceneTimes();
+
     float sceneTime = 0.0f;
+    // Node::ShapeChanges and SlotChanges when the Scene Time nodes were last collected.
+    uint64_t shapeSeen = 0;
+    uint64_t slotsSeen = 0;
     // The Scene Time nodes found by the last Operate, in the order found. Not a dependency and
     // not named: the scene only writes them.
     Slot sceneTimes;

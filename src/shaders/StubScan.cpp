@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/Limits.h"
 #include "core/Logger.h"
 #include "core/System.h"
 #include "shaders/StubLibrary.h"
@@ -45,7 +46,7 @@ public:
 
 private:
     void AddStubFile(const std::string& path) {
-        const std::optional<std::vector<char>> buffer = System::ReadFile(path);
+        const std::optional<std::vector<char>> buffer = System::ReadFile(path, Limits::kStubBytes);
         if (!buffer) {
             return;
         }

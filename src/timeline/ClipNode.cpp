@@ -37,7 +37,12 @@ ClipNode::ClipNode()
       clearDepthBuffer(this, clearDepthName, kInputSlot),
       copyToSecondaryBuffer(this, copyToSecondaryName, kInputSlot),
       targetSquareBuffer(this, targetSquareName, kInputSlot),
-      afterPostprocess(this, afterPostprocessName, kInputSlot) {}
+      afterPostprocess(this, afterPostprocessName, kInputSlot) {
+    // Values, to pass on; SceneTimeChanged is always delivered. News of connections upstream
+    // means nothing to the movie (it sees them in the graph's shape) and would otherwise travel
+    // down every chain of drawables to it.
+    HearOnly<ClipNode>(Hearing::Value);
+}
 
 void ClipNode::Render(RenderTargets& targets, GlobalValues& values, float sceneTime) {
     if (IsSet(copyToSecondaryBuffer)) {

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <utility>
 
+#include "core/Limits.h"
+#include "core/Logger.h"
 #include "gl/OpenGLAPI.h"
 #include "graph/NodeRegistry.h"
 #include "render/PostProcessor.h"
@@ -43,6 +46,10 @@ void SortByStartTime(MovieNode::Track& track) {
 }  // namespace
 
 MovieNode::MovieNode() : clips(this, clipsName, kInputSlot | SlotFlags::Multi) {
+    // What changes a clip's start, length or track reaches the movie as a value or a change of
+    // its own list; connections further up are seen in the graph's shape. Hearing no more keeps
+    // news of the scenes' drawables from travelling through the clips at all.
+    HearOnly<MovieNode>(Hearing::Value | Hearing::OwnConnections);
     static_assert(std::is_trivially_copyable_v<GlobalValues>);
     // Zero-filled, matrices included, until the first frame's binds and scenes write it.
     std::memset(static_cast<void*>(&values), 0, sizeof(values));
@@ -74,9 +81,13 @@ void MovieNode::Render(RenderTargets& targets, float time) {
 }
 
 std::vector<std::shared_ptr<ClipNode>> MovieNode::PickClips(float time) const {
+    UpdateTracks();
     std::vector<std::shared_ptr<ClipNode>> picked;
     for (const Track& track : tracks) {
-        for (const std::shared_ptr<ClipNode>& clip : track) {
+        // By place, with the clip held: reading a value evaluates what feeds it, and news that
+        // arrives meanwhile empties the tracks.
+        for (size_t i = 0; i < track.size(); ++i) {
+            const std::shared_ptr<ClipNode> clip = track[i];
             const float start = clip->GetStartTime();
             if (start > time) {
                 break;
@@ -90,11 +101,18 @@ std::vector<std::shared_ptr<ClipNode>> MovieNode::PickClips(float time) const {
     return picked;
 }
 
+const MovieNode::Track& MovieNode::GetTrack(int index) const {
+    UpdateTracks();
+    return tracks[index];
+}
+
 float MovieNode::GetLength() {
+    UpdateTracks();
     bool found = false;
     float length = 0.0f;
     for (const Track& track : tracks) {
-        for (const std::shared_ptr<ClipNode>& clip : track) {
+        for (size_t i = 0; i < track.size(); ++i) {  // by place, as in PickClips
+            const std::shared_ptr<ClipNode> clip = track[i];
             const float end = clip->GetStartTime() + clip->GetLength();
             if (std::isnan(end)) {
                 continue;
@@ -116,7 +134,7 @@ void MovieNode::OnMessage(const NodeMessage& message) {
         // A clip whose slot was connected to another node: its start, length or track may
         // differ without any ValueChanged.
         case MessageType::UpstreamConnectionChanged:
-            RebuildTracks();
+            MarkTracksStale();
             break;
         // SceneTimeChanged would tell observers the movie time of a scene's new time; the player
         // registers none.
@@ -125,11 +143,39 @@ void MovieNode::OnMessage(const NodeMessage& message) {
     }
 }
 
-void MovieNode::RebuildTracks() {
+void MovieNode::MarkTracksStale() {
+    if (tracksStale) {
+        return;
+    }
+    tracksStale = true;
+    // Released now rather than at the next read: the movie does not keep clips alive that it
+    // no longer holds.
     for (Track& track : tracks) {
         track.clear();
     }
-    for (const NodePtr& node : clips.GetNodes()) {
+}
+
+void MovieNode::UpdateTracks() const {
+    if (!tracksStale && shapeSeen == Node::ShapeChanges() && slotsSeen == Node::SlotChanges()) {
+        return;
+    }
+    // Taken first: reading a clip's values evaluates what feeds them, and whatever that changes
+    // is seen at the next read.
+    tracksStale = false;
+    shapeSeen = Node::ShapeChanges();
+    slotsSeen = Node::SlotChanges();
+    for (Track& track : tracks) {
+        track.clear();
+    }
+    const std::vector<NodePtr>& held = clips.GetNodes();
+    if (held.size() > static_cast<size_t>(Limits::kClips)) {
+        Log(LogLevel::Error, LOG_PREFIX,
+            "The movie holds %zu clips, more than the %d accepted; only the first %d are shown.",
+            held.size(), Limits::kClips, Limits::kClips);
+    }
+    const size_t shown = std::min(held.size(), static_cast<size_t>(Limits::kClips));
+    for (size_t i = 0; i < shown; ++i) {
+        const NodePtr& node = held[i];
         auto clip = std::dynamic_pointer_cast<ClipNode>(node ? node->Resolve() : nullptr);
         if (clip != nullptr) {
             tracks[clip->GetTrack()].push_back(std::move(clip));

@@ -1,3 +1,5 @@
+#include <gtest/gtest-spi.h>
+
 #include <string>
 
 #include "GLTestContext.h"
@@ -19,6 +21,16 @@ TEST(OpenGLAPI, CreationReportsTheHighestVersionAndNoError) {
     EXPECT_EQ(versionLines, 1u);  // llvmpipe offers 4.5
     EXPECT_EQ(errors, 0u);
     EXPECT_EQ(&OpenGLAPI::Get(), &context->GetAPI());
+}
+
+// Every GL test runs in a debug context whose error messages fail the test at the call.
+TEST(OpenGLAPI, AnOpenGLErrorFailsTheTest) {
+    ASSERT_NE(GLTestContext::Get(), nullptr);
+    GLint flags = 0;
+    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+    EXPECT_NE(flags & GL_CONTEXT_FLAG_DEBUG_BIT, 0);
+    EXPECT_NONFATAL_FAILURE(glEnable(0x7FFF), "OpenGL error");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_ENUM));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "TempFolder.h"
 
@@ -52,11 +53,15 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
 }  // namespace
 
 PlayerRun RunPlayer(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{LUMO_PLAYER_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return RunProgram(std::move(words));
+}
+
+PlayerRun RunProgram(std::vector<std::string> words) {
     const TempFolder outputs;
     const std::string outPath = outputs.Path() + "out";
     const std::string errPath = outputs.Path() + "err";
-    std::vector<std::string> words{LUMO_PLAYER_BINARY};
-    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv = Pointers(words);
     std::vector<std::string> variables = ChildEnvironment();
     std::vector<char*> environment = Pointers(variables);
@@ -70,7 +75,7 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments) {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     PlayerRun run;
     pid_t child = 0;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment.data()) == 0) {
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environment.data()) == 0) {
         int status = 0;
         if (waitpid(child, &status, 0) == child && WIFEXITED(status)) {
             run.exitCode = WEXITSTATUS(status);

@@ -13,5 +13,8 @@ struct PlayerRun {
 
 PlayerRun RunPlayer(const std::vector<std::string>& arguments);
 
+// Runs `words` (the program first, looked up on PATH) the same way.
+PlayerRun RunProgram(std::vector<std::string> words);
+
 // The small demo kept beside the tests.
 std::string TestDemoFolder();

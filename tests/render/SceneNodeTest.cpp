@@ -359,6 +359,32 @@ TEST_F(SceneNodeTest, SetTimeReachesTheSceneTimeNodes) {
     EXPECT_EQ(world.scene->GetTime(), 0.0f);
 }
 
+// A deep hierarchy: a Scene Time node connected at the foot of a chain of drawables after the
+// scene was evaluated is found at the next SetTime, though no news of the connection crosses the
+// chain; whatever holds the chain's head and hears upstream connections still hears of it.
+TEST_F(SceneNodeTest, ChangesAtTheFootOfADrawableChainReachWhoNeedsThem) {
+    CubeOnFloor world;
+    std::vector<std::shared_ptr<Drawable>> chain{Create<Drawable>("Drawable")};
+    for (int i = 1; i < 300; ++i) {
+        chain.push_back(Create<Drawable>("Drawable"));
+        chain[i - 1]->Children().Connect(chain[i]);
+    }
+    world.cube->Children().Connect(chain.front());
+    world.scene->SetTime(1.0f);
+    auto holder = ProbeNode::Make("ghost-like holder");
+    holder->AddSlot("head").Connect(chain.front());
+
+    auto time = Create<SceneTimeNode>("Scene Time");
+    chain.back()->Scale().Connect(time);
+    EXPECT_GE(holder->CountReceived(MessageType::UpstreamConnectionChanged), 1u);
+    world.scene->SetTime(2.0f);
+    EXPECT_EQ(*time->GetValue(), 2.0f);
+
+    chain.back()->Scale().Disconnect(time);
+    world.scene->SetTime(3.0f);
+    EXPECT_EQ(*time->GetValue(), 2.0f) << "no longer reached";
+}
+
 // A Scene Time node that an editor moves tells the scene: its time goes to the scene, to the
 // other Scene Time nodes and on to the scene's dependants.
 TEST_F(SceneNodeTest, SceneTimeChangedSpreadsTheSendersTime) {

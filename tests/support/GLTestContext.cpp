@@ -1,5 +1,6 @@
 #include "GLTestContext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,6 +8,31 @@ namespace {
 
 int requestedWidth = GLTestContext::kWidth;
 int requestedHeight = GLTestContext::kHeight;
+
+// A message of type error fails the test that caused it: the output is synchronous, so the
+// driver calls this inside the GL call that went wrong. Compiler messages are left to the
+// programs' own logs, which tests of failing shaders read.
+void GLAPIENTRY OnDebugMessage(GLenum source, GLenum type, GLuint id, GLenum severity,
+                               GLsizei length, const GLchar* message, const void*) {
+    if (type != GL_DEBUG_TYPE_ERROR || source == GL_DEBUG_SOURCE_SHADER_COMPILER) {
+        return;
+    }
+    ADD_FAILURE() << "OpenGL error (source 0x" << std::hex << source << ", id " << std::dec << id
+                  << ", severity 0x" << std::hex << severity
+                  << "): " << std::string(message, static_cast<size_t>(std::max(length, 0)));
+}
+
+void WatchDebugMessages() {
+    GLint flags = 0;
+    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+    if ((flags & GL_CONTEXT_FLAG_DEBUG_BIT) == 0 || glDebugMessageCallback == nullptr) {
+        std::fprintf(stderr, "No debug context: OpenGL errors are not watched.\n");
+        return;
+    }
+    glEnable(GL_DEBUG_OUTPUT);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallback(OnDebugMessage, nullptr);
+}
 
 }  // namespace
 
@@ -22,13 +48,15 @@ GLTestContext* GLTestContext::Get() {
     static GLTestContext* const context = [] {
         LogCapture log;
         auto* made = new GLTestContext();
+        Window::RequestDebugContext();
         made->window = Window::Open(requestedWidth, requestedHeight);
         if (made->window == nullptr) {
             std::fprintf(stderr, "No OpenGL context for the tests:\n%s", log.Dump().c_str());
             delete made;
             return static_cast<GLTestContext*>(nullptr);
         }
-        made->api = std::make_unique<OpenGLAPI>();
+        made->api = std::make_unique<OpenGLAPI>();  // loads the entry points
+        WatchDebugMessages();
         made->cache = std::make_unique<ResourceCache>();
         made->creationLog = log.Lines();
         return made;

@@ -2,7 +2,9 @@
 // No drawing: the picks are what MovieNode::Render draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -188,6 +190,57 @@ TEST(Tracks, TracksAreRebuiltWhenClipsChange) {
     timeline.movie->Clips().Disconnect(timeline.clips[2]);
     EXPECT_EQ(timeline.Tracks(), "b||||||a|") << "a clip taken out";
     EXPECT_EQ(timeline.movie->GetLength(), 4.0f);
+}
+
+// Many clips in no order, connected before and after their values are set, as a loader does:
+// each track holds its clips sorted, every clip once, and the length is the latest end.
+TEST(Tracks, ManyClipsAreSortedOntoTheirTracks) {
+    constexpr int kClips = 5000;
+    auto movie = Create<MovieNode>("Movie");
+    std::vector<std::shared_ptr<ClipNode>> clips;
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t range) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % range;
+    };
+    for (int i = 0; i < kClips; ++i) {
+        auto clip = Create<ClipNode>("Clip");
+        const bool connectFirst = i % 2 == 0;
+        if (connectFirst) {
+            movie->Clips().Connect(clip);
+        }
+        clip->StartTime().GetDefault()->SetValue(static_cast<float>(next(4 * kClips)) / 4.0f);
+        clip->ClipLength().GetDefault()->SetValue(0.5f);
+        clip->Track().GetDefault()->SetValue(static_cast<float>(next(8)));
+        if (!connectFirst) {
+            movie->Clips().Connect(clip);
+        }
+        clips.push_back(clip);
+    }
+    size_t total = 0;
+    for (int track = 0; track < ClipNode::kTrackCount; ++track) {
+        const MovieNode::Track& clipsOnTrack = movie->GetTrack(track);
+        total += clipsOnTrack.size();
+        for (size_t i = 0; i < clipsOnTrack.size(); ++i) {
+            EXPECT_EQ(clipsOnTrack[i]->GetTrack(), track);
+            if (i > 0) {
+                EXPECT_LE(clipsOnTrack[i - 1]->GetStartTime(), clipsOnTrack[i]->GetStartTime());
+            }
+        }
+    }
+    EXPECT_EQ(total, static_cast<size_t>(kClips));
+    float latest = 0.0f;
+    for (const auto& clip : clips) {
+        latest = std::max(latest, clip->GetStartTime() + clip->GetLength());
+    }
+    EXPECT_EQ(movie->GetLength(), latest);
+
+    // A clip released leaves its track at once: the movie keeps no clip it no longer holds.
+    std::weak_ptr<ClipNode> released = clips.back();
+    movie->Clips().Disconnect(clips.back());
+    clips.pop_back();
+    EXPECT_TRUE(released.expired());
+    EXPECT_EQ(movie->PickClips(-1.0f).size(), 0u);
 }
 
 // Whatever holds a clip hears of its new values and of its scene's new times (news that no node
