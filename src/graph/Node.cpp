@@ -213,11 +213,18 @@ void Node::AddDependant(Slot* slot) {
 }
 
 void Node::RemoveDependant(Slot* slot) {
-    // A slot holds a node at most once. Slots tend to go in the reverse order of their coming.
-    for (size_t index = dependants.size(); index-- > 0;) {
-        if (dependants[index] == slot) {
+    // A slot holds a node at most once. Slots go in the order of their coming (a document's nodes
+    // released in load order) or in the reverse order, so the search runs from both ends at once:
+    // releasing every holder of a node held many times over is then linear in the search.
+    const size_t count = dependants.size();
+    for (size_t front = 0, back = count; front < back; ++front) {
+        --back;
+        const size_t found = dependants[front] == slot  ? front
+                             : dependants[back] == slot ? back
+                                                        : count;
+        if (found != count) {
             ++shapeChanges;
-            dependants.erase(dependants.begin() + index);
+            dependants.erase(dependants.begin() + found);
             ++dependantsRemoved;
             return;
         }
