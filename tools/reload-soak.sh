@@ -21,6 +21,7 @@ trap 'rm -rf "$copy"' EXIT
 # The demo's stub folder is a link into the tree: copied as files, so the edits stay in the copy.
 cp -rL demos/afterglow/. "$copy/"
 DISPLAY= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+  MESA_SHADER_CACHE_DIR="$copy/.mesa-shader-cache" \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0" \
-  "$build/bench/lumo_reload_soak" "$copy" "$reloads"
+  "$build/bench/soak/lumo_reload_soak" "$copy" "$reloads"
