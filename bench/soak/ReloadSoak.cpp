@@ -103,6 +103,15 @@ long HeapInUseKilobytes() {
 #endif
 }
 
+double PercentMore(long now, long before) {
+    return before > 0 ? 100.0 * static_cast<double>(now - before) / static_cast<double>(before)
+                      : 0.0;
+}
+
+bool WithinFivePercent(long now, long before) {
+    return before > 0 && now <= before + before / 20;
+}
+
 struct Timing {
     double total = 0.0;
     int count = 0;
@@ -155,6 +164,7 @@ int main(int argc, char** argv) {
     Timing stubTimes;
     Timing documentTimes;
     long residentAt100 = 0;
+    long heapAt100 = 0;
     const float beat = 8.0f;
     for (int round = 1; round <= reloads; ++round) {
         const bool stubRound = round % 2 == 1;
@@ -180,6 +190,7 @@ int main(int argc, char** argv) {
         window->SwapBuffers();
         if (round == 100) {
             residentAt100 = ResidentKilobytes();
+            heapAt100 = HeapInUseKilobytes();
         }
         if (round % 100 == 0) {
             const ProgramCounts programs = cache->GetPrograms().GetCounts();
@@ -192,13 +203,16 @@ int main(int argc, char** argv) {
         }
     }
     const long residentAtEnd = ResidentKilobytes();
+    const long heapAtEnd = HeapInUseKilobytes();
     std::printf("reloads: %d\n", reloads);
     std::printf("stub edit: %.1f ms per reload (mean of %d)\n", stubTimes.Mean(), stubTimes.count);
     std::printf("document edit: %.1f ms per reload (mean of %d)\n", documentTimes.Mean(),
                 documentTimes.count);
     std::printf("resident after reload 100: %ld kB\n", residentAt100);
     std::printf("resident after reload %d: %ld kB (%+.2f %%)\n", reloads, residentAtEnd,
-                residentAt100 > 0 ? 100.0 * (residentAtEnd - residentAt100) / residentAt100 : 0.0);
+                PercentMore(residentAtEnd, residentAt100));
+    std::printf("heap in use after reload 100: %ld kB, after reload %d: %ld kB (%+.2f %%)\n",
+                heapAt100, reloads, heapAtEnd, PercentMore(heapAtEnd, heapAt100));
     std::printf("meshes %zu, textures %zu in the cache\n", cache->GetMeshCount(),
                 cache->GetTextureCount());
     WriteAll(stubPath, stubText);
@@ -212,7 +226,12 @@ int main(int argc, char** argv) {
     cache.reset();
     gl.reset();
     window.reset();
-    const bool withinFivePercent =
-        residentAt100 > 0 && residentAtEnd <= residentAt100 + residentAt100 / 20;
-    return withinFivePercent || reloads < 100 ? 0 : 1;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed blocks in quarantine and holds on to its own pages, so its
+    // resident size grows with the reloads whatever they leave behind: its heap is the figure.
+    const bool within = WithinFivePercent(heapAtEnd, heapAt100);
+#else
+    const bool within = WithinFivePercent(residentAtEnd, residentAt100);
+#endif
+    return within || reloads < 100 ? 0 : 1;
 }
