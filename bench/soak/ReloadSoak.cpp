@@ -1,10 +1,14 @@
 // Reloads a demo in place, many times over, as author mode does after each save: a stub edit
 // and a document edit in turn, each followed by a frame. Prints the reload times and the
-// resident memory after the 100th reload and after the last.
+// resident memory after the 100th reload and after the last; every 100 reloads, the resident
+// memory beside the heap in use, which tells a leak of ours (both grow) from the allocator's
+// spare pages or the driver's own maps (only the resident memory grows).
 //
 //     lumo_reload_soak DEMO_COPY [RELOADS]
 //
 // DEMO_COPY is a copy of a demo folder that may be written to (tools/reload-soak.sh makes one).
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -28,6 +32,12 @@
 #include "shaders/StubScan.h"
 #include "timeline/MovieNode.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator replaces malloc's heaps, and its header is not installed with every
+// compiler.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 std::string ReadAll(const std::string& path) {
@@ -41,15 +51,65 @@ void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-long ResidentKilobytes() {
+// A "Vm..." or "Rss..." figure of /proc/self/status, in kB; -1 when missing.
+long StatusKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string start = std::string(field) + ":";
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(start, 0) == 0) {
+            return std::strtol(line.c_str() + start.size(), nullptr, 10);
         }
     }
     return -1;
+}
+
+long ResidentKilobytes() {
+    return StatusKilobytes("VmRSS");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// A size="..." figure of the line of malloc_info's report that starts with `tag`.
+long InfoFigure(const std::string& report, const std::string& tag) {
+    const size_t line = report.rfind(tag);
+    const size_t size = line == std::string::npos ? line : report.find("size=\"", line);
+    return size == std::string::npos ? 0 : std::strtol(report.c_str() + size + 6, nullptr, 10);
+}
+#endif
+
+// Bytes handed out by malloc, in every arena (the driver's threads have their own), and not
+// freed: what the heap holds, apart from what the allocator keeps in reserve and from what the
+// driver maps itself. The totals are the last lines of malloc_info's report; under the sanitizer,
+// its own allocator's count.
+long HeapInUseKilobytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* stream = open_memstream(&text, &length);
+    if (stream == nullptr) {
+        return -1;
+    }
+    malloc_info(0, stream);
+    std::fclose(stream);
+    const std::string report(text, length);
+    std::free(text);
+    const long system = InfoFigure(report, "<system type=\"current\"");
+    const long spare =
+        InfoFigure(report, "<total type=\"fast\"") + InfoFigure(report, "<total type=\"rest\"");
+    const long mapped = InfoFigure(report, "<total type=\"mmap\"");
+    return (system - spare + mapped) / 1024;
+#endif
+}
+
+double PercentMore(long now, long before) {
+    return before > 0 ? 100.0 * static_cast<double>(now - before) / static_cast<double>(before)
+                      : 0.0;
+}
+
+bool WithinFivePercent(long now, long before) {
+    return before > 0 && now <= before + before / 20;
 }
 
 struct Timing {
@@ -104,14 +164,15 @@ int main(int argc, char** argv) {
     Timing stubTimes;
     Timing documentTimes;
     long residentAt100 = 0;
+    long heapAt100 = 0;
     const float beat = 8.0f;
     for (int round = 1; round <= reloads; ++round) {
         const bool stubRound = round % 2 == 1;
-        const std::string mark(static_cast<size_t>(1 + round % 4), '\n');  // other bytes each time
+        // Other bytes each time, as an author's edits are: a new stub text is a new program.
         if (stubRound) {
-            WriteAll(stubPath, stubText + mark);
+            WriteAll(stubPath, stubText + "// edit " + std::to_string(round) + "\n");
         } else {
-            WriteAll(documentPath, documentText + mark);
+            WriteAll(documentPath, documentText + std::string(static_cast<size_t>(round % 7), ' '));
         }
         const auto start = std::chrono::steady_clock::now();
         reload->Apply({stubRound ? stubPath : documentPath}, beat);
@@ -129,16 +190,29 @@ int main(int argc, char** argv) {
         window->SwapBuffers();
         if (round == 100) {
             residentAt100 = ResidentKilobytes();
+            heapAt100 = HeapInUseKilobytes();
+        }
+        if (round % 100 == 0) {
+            const ProgramCounts programs = cache->GetPrograms().GetCounts();
+            std::printf(
+                "reload %d: resident %ld kB (anonymous %ld kB), heap in use %ld kB, "
+                "meshes %zu, textures %zu, programs %zu\n",
+                round, ResidentKilobytes(), StatusKilobytes("RssAnon"), HeapInUseKilobytes(),
+                cache->GetMeshCount(), cache->GetTextureCount(), programs.live);
+            std::fflush(stdout);
         }
     }
     const long residentAtEnd = ResidentKilobytes();
+    const long heapAtEnd = HeapInUseKilobytes();
     std::printf("reloads: %d\n", reloads);
     std::printf("stub edit: %.1f ms per reload (mean of %d)\n", stubTimes.Mean(), stubTimes.count);
     std::printf("document edit: %.1f ms per reload (mean of %d)\n", documentTimes.Mean(),
                 documentTimes.count);
     std::printf("resident after reload 100: %ld kB\n", residentAt100);
     std::printf("resident after reload %d: %ld kB (%+.2f %%)\n", reloads, residentAtEnd,
-                residentAt100 > 0 ? 100.0 * (residentAtEnd - residentAt100) / residentAt100 : 0.0);
+                PercentMore(residentAtEnd, residentAt100));
+    std::printf("heap in use after reload 100: %ld kB, after reload %d: %ld kB (%+.2f %%)\n",
+                heapAt100, reloads, heapAtEnd, PercentMore(heapAtEnd, heapAt100));
     std::printf("meshes %zu, textures %zu in the cache\n", cache->GetMeshCount(),
                 cache->GetTextureCount());
     WriteAll(stubPath, stubText);
@@ -152,7 +226,12 @@ int main(int argc, char** argv) {
     cache.reset();
     gl.reset();
     window.reset();
-    const bool withinFivePercent =
-        residentAt100 > 0 && residentAtEnd <= residentAt100 + residentAt100 / 20;
-    return withinFivePercent || reloads < 100 ? 0 : 1;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed blocks in quarantine and holds on to its own pages, so its
+    // resident size grows with the reloads whatever they leave behind: its heap is the figure.
+    const bool within = WithinFivePercent(heapAtEnd, heapAt100);
+#else
+    const bool within = WithinFivePercent(residentAtEnd, residentAt100);
+#endif
+    return within || reloads < 100 ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "player/DemoReload.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -132,6 +134,15 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
+// Hands the pages of the demo just released back to the system. A reload frees a whole demo
+// (tens of megabytes of documents, the driver's programs and textures) after building the next
+// one beside it; the allocator keeps what was freed as spare pages in the middle of its heaps,
+// and without this the resident size swings by a demo's size from reload to reload and creeps
+// up over a session. The heap in use stays the same either way.
+void ReturnFreedPages() {
+    malloc_trim(0);
+}
+
 }  // namespace
 
 // What a reload builds beside what is playing. Released in the order the player releases its
@@ -203,6 +214,9 @@ bool DemoReload::Apply(const std::vector<std::string>& paths, float beats) {
     const bool replaced =
         (documentTouched || stubsTouched) && ReloadDemo(documentTouched, stubsTouched);
     const bool musicReplaced = musicTouched && failure.empty() && ReloadMusic(beats);
+    if (replaced || !failure.empty()) {
+        ReturnFreedPages();  // the old demo, or the new one that did not build
+    }
     if (replaced || musicReplaced) {
         ++reloads;
         Log(LogLevel::Info, LOG_PREFIX, "reloaded%s%s%s in %.0f ms",

@@ -281,7 +281,9 @@ TEST_F(PlayerCapture, BenchmarkReportsTheStatisticsOfItsFrames) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Contains(run.out, "benchmark: 9 frames of 64 x 36:")) << run.out;
     EXPECT_TRUE(Contains(run.out, "frames: 9, ")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "slowest bars (mean frame time): 1 (")) << run.out;
+    // Which bar is slowest depends on the machine; the test demo's 8 beats are bars 1 and 2.
+    EXPECT_TRUE(Contains(run.out, "slowest bars (mean frame time): ")) << run.out;
+    EXPECT_TRUE(Contains(run.out, " 1 (") && Contains(run.out, " 2 (")) << run.out;
     const std::string text = ReadText(json);
     EXPECT_TRUE(Contains(text, "\"frames\": 9,")) << text;
     EXPECT_TRUE(Contains(text, "\"gpuFrames\": ")) << text;
