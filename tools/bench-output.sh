@@ -4,11 +4,13 @@
 # with the player's and the encoder's peak resident memory. Not part of the test suite.
 #
 #   tools/bench-output.sh [PLAYER] [DEMO]
+# ALL_CPUS and TWO_CPUS (taskset lists) pick other processors, to keep clear of other work.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 player=${1:-$root/build/lumo-player}
 demo=${2:-$root/demos/afterglow}
-range=(--from 40 --to 56 --fps 4)
+# 121 frames: enough that the encoder's start and the muxing of the music weigh little.
+range=(--from 40 --to 56 --fps 16)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy
@@ -20,7 +22,11 @@ memory() { sed -n 's/.*peak resident memory: \(player [0-9]* MB, encoder [0-9]* 
 
 run() {
   local cores=$1 size=$2 prefix=()
-  [[ $cores == 2 ]] && prefix=(taskset -c 0,1)
+  if [[ $cores == 2 ]]; then
+    prefix=(taskset -c "${TWO_CPUS:-0,1}")
+  elif [[ -n ${ALL_CPUS:-} ]]; then
+    prefix=(taskset -c "$ALL_CPUS")
+  fi
   "${prefix[@]}" "$player" --log-level info --benchmark --size "$size" "${range[@]}" "$demo" \
     >"$work/bench.out" 2>"$work/bench.err"
   local bench capture video
@@ -40,8 +46,10 @@ run() {
   sed -n 's/.*\(benchmark: .*\)/                  \1/p' "$work/bench.out"
 }
 
-echo "cores: $(nproc) at hand; beats 40-56 at 4 fps"
+cores=$(nproc)
+[[ -n ${ALL_CPUS:-} ]] && cores=$(taskset -c "$ALL_CPUS" nproc)
+echo "cores: $cores at hand; beats 40-56 at 16 fps"
 for size in 1280x720 1920x1080; do
-  run "$(nproc)" "$size"
+  run "$cores" "$size"
   run 2 "$size"
 done
