@@ -35,12 +35,15 @@ build: deps
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
+# LP_NUM_THREADS=0: llvmpipe draws on the calling thread, so the leak check at exit has no
+# driver threads to stop. With them it now and then dies in its own tracer ("Tracer caught
+# signal 11 ... LeakSanitizer has encountered a fatal error") and fails a test that passed.
 test-asan: deps
 	cmake -S . -B build-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DLUMO_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
-	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	  LP_NUM_THREADS=0 ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_FUZZ=ON

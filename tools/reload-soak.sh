@@ -11,6 +11,9 @@ cd "$(dirname "$0")/.."
 build=build
 if [ "${1:-}" = "--asan" ]; then
   build=build-asan
+  # llvmpipe on the calling thread: the leak check at exit then has no driver threads to stop,
+  # which it sometimes fails to do.
+  export LP_NUM_THREADS=0
   shift
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMO_SANITIZE=ON >/dev/null
 fi

@@ -12,9 +12,10 @@ seconds=${2:-60}
 keep=${3:-}
 fuzz_dir=$root/tests/fuzz
 # The OpenGL driver's and SDL's own leftovers, as the sanitizer suite has them; no shader cache,
-# so that every input compiles what it makes.
+# so that every input compiles what it makes; llvmpipe on the calling thread alone, so that the
+# leak checks have no driver threads to stop (with them the check sometimes dies in its tracer).
 export LSAN_OPTIONS="suppressions=$fuzz_dir/../sanitizer/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export MESA_SHADER_CACHE_DISABLE=true SDL_AUDIODRIVER=dummy
+export MESA_SHADER_CACHE_DISABLE=true SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0
 unset DISPLAY
 
 shopt -s nullglob
