@@ -3,9 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cinttypes>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -16,27 +14,20 @@
 #include "core/System.h"
 #include "document/Document.h"
 #include "document/JSONDeserializer.h"
-#include "gl/GpuTimer.h"
 #include "gl/OpenGLAPI.h"
 #include "gl/ResourceCache.h"
-#include "gl/ShaderCompileTime.h"
 #include "graph/Evaluate.h"
 #include "graph/GlobalTimeNode.h"
 #include "platform/Audio.h"
-#include "platform/ChildProcess.h"
 #include "platform/GLLoader.h"
-#include "platform/StopSignals.h"
 #include "platform/Window.h"
 #include "player/DemoReload.h"
 #include "player/FrameCapture.h"
-#include "player/FramePipeline.h"
-#include "player/FrameStatistics.h"
+#include "player/OfflineRender.h"
 #include "player/PlaybackLoop.h"
-#include "player/ProgressBar.h"
 #include "player/Stage.h"
 #include "player/StatsReport.h"
 #include "player/Stopwatch.h"
-#include "player/VideoExport.h"
 #include "render/Material.h"
 #include "render/SolidMaterial.h"
 #include "shaders/Pass.h"
@@ -193,7 +184,7 @@ int Player::Run() {
     if (options.mode == PlayerMode::Capture && !FrameCapture::MakeFolder(options.captureFolder)) {
         return kExitBadInput;
     }
-    if (options.mode == PlayerMode::Video && !CheckVideoSettings()) {
+    if (options.mode == PlayerMode::Video && !OfflineRender::CheckVideoSettings(options)) {
         return kExitBadInput;
     }
     if (!OpenWindow()) {
@@ -221,11 +212,9 @@ int Player::Run() {
         case PlayerMode::Check:
             return CheckDemo();
         case PlayerMode::Capture:
-            return CaptureFrames();
         case PlayerMode::Benchmark:
-            return BenchmarkFrames();
         case PlayerMode::Video:
-            return ExportVideo();
+            return RenderOffline();
         case PlayerMode::Play:
             break;
     }
@@ -396,151 +385,18 @@ int Player::CheckDemo() {
     return errors.Get() == 0 ? kExitClean : kExitErrors;
 }
 
-// Drawn, read back and written by encoder threads while the next frames are drawn.
-int Player::CaptureFrames() {
-    const FrameCapture capture(options.captureFolder, tempo, options.framesPerSecond,
-                               options.pngLevel);
-    const float from = options.fromBeat.value_or(0.0f);
-    const int64_t count = capture.CountFrames(from, options.toBeat.value_or(movieLength));
-    const int width = window->GetWidth();
-    const int height = window->GetHeight();
-    FramePipeline pipeline(width, height,
-                           options.threads > 0 ? options.threads : EncoderQueue::DefaultWorkers(),
-                           capture.PngEncoder(width, height));
-    ProgressBar progress(count);
-    bool written = true;
-    for (int64_t frame = 0; frame < count && written; ++frame) {
-        const float beat = capture.BeatOf(from, frame);
-        DrawFrame(beat);
-        gl->BindFrameBuffer(0);
-        written = pipeline.Submit(frame);
-        window->SwapBuffers();
-        progress.Report(frame, beat);
+// The frames of a capture, a benchmark or a video export, at the beats of their grid.
+int Player::RenderOffline() {
+    OfflineRender render(options, *window, *gl, movieLength, tempo,
+                         [this](float beats) { DrawFrame(beats); });
+    switch (options.mode) {
+        case PlayerMode::Capture:
+            return render.Capture();
+        case PlayerMode::Benchmark:
+            return render.Benchmark({loadingSeconds, warmUpSeconds});
+        default:
+            return render.ExportVideo(options.PathOf(kMusicFile));
     }
-    progress.Finish();
-    if (!pipeline.Finish() || !written) {
-        return kExitErrors;
-    }
-    Log(LogLevel::Info, LOG_PREFIX, "%" PRId64 " frames written to %s in %.2f s (%.2f fps)", count,
-        options.captureFolder.c_str(), progress.Seconds(), progress.FramesPerSecond(count));
-    ReportPeakMemory(0);
-    return kExitClean;
-}
-
-// The frames of the same capture, each drawn to its end and timed; nothing read back or written.
-// With --stats or --stats-json, the same report as playing gives, of these frames.
-int Player::BenchmarkFrames() {
-    const FrameCapture capture(std::string(), tempo, options.framesPerSecond);
-    const float from = options.fromBeat.value_or(0.0f);
-    const int64_t count = capture.CountFrames(from, options.toBeat.value_or(movieLength));
-    const bool reported = options.stats || !options.statsJson.empty();
-    std::unique_ptr<GpuTimer> gpuTimer = reported ? std::make_unique<GpuTimer>() : nullptr;
-    StatsReport stats;
-    ProgressBar progress(count);
-    for (int64_t frame = 0; frame < count; ++frame) {
-        const float beat = capture.BeatOf(from, frame);
-        const Stopwatch frameTime;
-        if (gpuTimer != nullptr) {
-            gpuTimer->BeginFrame();
-        }
-        DrawFrame(beat);
-        if (gpuTimer != nullptr) {
-            gpuTimer->EndFrame();
-        }
-        window->SwapBuffers();
-        FrameReadback::WaitForDrawing();
-        stats.frames.Add(frameTime.Seconds() * 1000.0, beat);
-        progress.Report(frame, beat);
-    }
-    progress.Finish();
-    const FrameStatistics& frames = stats.frames;
-    std::printf(
-        "benchmark: %zu frames of %d x %d: %.2f fps; frame time median %.2f ms, 95th "
-        "percentile %.2f ms, 99th percentile %.2f ms\n",
-        frames.Count(), window->GetWidth(), window->GetHeight(), frames.FramesPerSecond(),
-        frames.Median(), frames.Percentile(95.0), frames.Percentile(99.0));
-    std::fflush(stdout);
-    ReportPeakMemory(0);
-    if (!reported) {
-        return kExitClean;
-    }
-    gpuTimer->Finish();
-    stats.gpuMilliseconds = gpuTimer->GetMilliseconds();
-    stats.refreshMilliseconds = window->GetRefreshMilliseconds();
-    stats.loadingSeconds = loadingSeconds;
-    stats.warmUpSeconds = warmUpSeconds;
-    stats.compileSeconds = ShaderCompileTime::Seconds();
-    if (ResourceCache* cache = ResourceCache::TryGet()) {
-        stats.programs = cache->GetPrograms().GetCounts();
-    }
-    return stats.Publish(options.stats, options.statsJson) ? kExitClean : kExitErrors;
-}
-
-bool Player::CheckVideoSettings() const {
-    VideoExport::Settings settings;
-    settings.path = options.videoFile;
-    settings.width = options.width;
-    settings.height = options.height;
-    return VideoExport::CheckSettings(settings);
-}
-
-// The grid frames of [from, to) and the music to the video file; Ctrl-C or SIGTERM ends the
-// picture early and still completes a playable file.
-int Player::ExportVideo() {
-    const FrameRate rate = FrameRate::Near(options.framesPerSecond);
-    const FrameCapture grid(std::string(), tempo, rate.Value());
-    const FrameCapture::GridRange range =
-        grid.VideoRange(options.fromBeat.value_or(0.0f), options.toBeat.value_or(movieLength));
-    VideoExport::Settings settings;
-    settings.path = options.videoFile;
-    settings.musicPath = options.PathOf(kMusicFile);
-    if (!System::UnreadableReason(settings.musicPath).empty()) {
-        Log(LogLevel::Warning, LOG_PREFIX, "%s cannot be read: the video has no sound",
-            settings.musicPath.c_str());
-        settings.musicPath.clear();
-    }
-    settings.width = window->GetWidth();
-    settings.height = window->GetHeight();
-    settings.rate = rate;
-    settings.crf = options.crf;
-    settings.preset = options.preset;
-    settings.firstFrame = range.first;
-    VideoExport video(settings);
-    if (!video.Start()) {
-        return kExitErrors;
-    }
-    StopSignals::Install();
-    ProgressBar progress(range.count);
-    int64_t drawn = 0;
-    bool fed = true;
-    while (drawn < range.count && fed && StopSignals::Caught() == 0) {
-        const float beat = grid.BeatOf(0.0f, range.first + drawn);
-        DrawFrame(beat);
-        gl->BindFrameBuffer(0);
-        fed = video.Submit(drawn);
-        window->SwapBuffers();
-        progress.Report(drawn++, beat);
-    }
-    progress.Finish();
-    const int stopped = StopSignals::Caught();
-    if (stopped != 0) {
-        Log(LogLevel::Warning, LOG_PREFIX, "stopped by signal %d after %" PRId64 " frames", stopped,
-            drawn);
-    }
-    const bool written = video.Finish(drawn);
-    StopSignals::Restore();
-    ReportPeakMemory(video.EncoderPeakKilobytes());
-    if (!written) {
-        return kExitErrors;
-    }
-    Log(LogLevel::Info, LOG_PREFIX, "%" PRId64 " frames exported to %s in %.2f s (%.2f fps)", drawn,
-        options.videoFile.c_str(), progress.Seconds(), progress.FramesPerSecond(drawn));
-    return stopped != 0 ? 128 + stopped : kExitClean;
-}
-
-void Player::ReportPeakMemory(long encoderKilobytes) const {
-    Log(LogLevel::Info, LOG_PREFIX, "peak resident memory: player %ld MB, encoder %ld MB",
-        ChildProcess::PeakOwnKilobytes() / 1024, encoderKilobytes / 1024);
 }
 
 void Player::DrawFrame(float beats) {

@@ -24,8 +24,8 @@ class StubLibrary;
 class Window;
 
 // One run of the player: start-up, loading screen, loading and warming up the demo, then playing
-// it on the clock, checking it or capturing its frames; shutdown in the reverse order of making.
-// Run once per object.
+// it on the clock, checking it, or drawing its frames off the clock (a capture, a benchmark, a
+// video export); shutdown in the reverse order of making. Run once per object.
 class Player {
 public:
     // Millisecond ticks for the clock; SDL's by default.
@@ -63,11 +63,7 @@ private:
     // What follows the start-up.
     int PlayMovie();
     int CheckDemo();
-    int CaptureFrames();
-    int BenchmarkFrames();
-    int ExportVideo();
-    bool CheckVideoSettings() const;
-    void ReportPeakMemory(long encoderKilobytes) const;
+    int RenderOffline();  // a capture, a benchmark or a video export
 
     // Author mode: the demo's files reloaded between frames, the beat kept.
     void StartReload();
