@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config make python3
   clang libclang-rt-14-dev clang-format
-  rapidjson-dev libglew-dev libsdl2-dev libsdl2-mixer-dev libpng-dev libcli11-dev
+  rapidjson-dev libglew-dev libsdl2-dev libsdl2-mixer-dev libpng-dev libdeflate-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgl-dev
   ffmpeg parallel

@@ -1,59 +1,110 @@
 #include "platform/PngFile.h"
 
-#include <png.h>
+#include <libdeflate.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/LogPrefix.h"
 #include "core/Logger.h"
 
 namespace {
 
-// libpng reports its errors by longjmp; the writer keeps nothing that needs unwinding.
-class PngWriter {
+// A PNG file is a signature and three chunks: the header, one IDAT holding the zlib stream of the
+// filtered rows, and the end. The stream is made by libdeflate in one call over the whole image:
+// at level 1 it takes half of zlib's time and gives files a tenth smaller, and compression is
+// what a capture spends its time on. Every row is filtered by its left neighbour (Sub), which
+// suits rendered pictures and costs one subtraction a byte.
+class PngStream {
 public:
-    explicit PngWriter(std::FILE* file) : file(file) {
-        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    }
-    ~PngWriter() { png_destroy_write_struct(&png, &info); }
-    PngWriter(const PngWriter&) = delete;
-    PngWriter& operator=(const PngWriter&) = delete;
+    explicit PngStream(std::FILE* file) : file(file) {}
 
     bool Write(int width, int height, int channels, const uint8_t* pixels,
                const PngWriteOptions& options) {
-        if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        const int stored = channels == 4 && options.dropAlpha ? 3 : channels;
+        const std::vector<uint8_t> rows = FilterRows(width, height, channels, stored, pixels);
+        std::vector<uint8_t> stream;
+        if (!Compress(rows, options.compressionLevel, stream)) {
             return false;
         }
-        png_init_io(png, file);
-        const bool rgba = channels == 4 && !options.dropAlpha;
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                     8, rgba ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        if (options.compressionLevel >= 0) {
-            png_set_compression_level(png, options.compressionLevel);
-        }
-        if (options.leftFilterOnly) {
-            png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-        }
-        png_write_info(png, info);
-        if (channels == 4 && options.dropAlpha) {
-            png_set_filler(png, 0, PNG_FILLER_AFTER);  // the rows given carry a fourth byte
-        }
-        const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
-        for (int row = height - 1; row >= 0; --row) {
-            png_write_row(png, pixels + rowBytes * static_cast<size_t>(row));
-        }
-        png_write_end(png, nullptr);
-        return true;
+        static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        return Put(kSignature, sizeof kSignature) && PutHeader(width, height, stored) &&
+               PutChunk("IDAT", stream.data(), stream.size()) && PutChunk("IEND", nullptr, 0);
     }
 
 private:
+    // The rows top first, each a filter byte (1, Sub) and the differences of its bytes from those
+    // one pixel to their left; OpenGL's rows come bottom first.
+    static std::vector<uint8_t> FilterRows(int width, int height, int channels, int stored,
+                                           const uint8_t* pixels) {
+        const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(stored);
+        std::vector<uint8_t> rows((rowBytes + 1) * static_cast<size_t>(height));
+        uint8_t* out = rows.data();
+        for (int row = height - 1; row >= 0; --row) {
+            const uint8_t* in =
+                pixels + static_cast<size_t>(width) * channels * static_cast<size_t>(row);
+            *out++ = 1;
+            uint8_t left[4] = {0, 0, 0, 0};
+            for (int x = 0; x < width; ++x, in += channels) {
+                for (int c = 0; c < stored; ++c) {
+                    *out++ = static_cast<uint8_t>(in[c] - left[c]);
+                    left[c] = in[c];
+                }
+            }
+        }
+        return rows;
+    }
+
+    static bool Compress(const std::vector<uint8_t>& rows, int level, std::vector<uint8_t>& out) {
+        libdeflate_compressor* compressor =
+            libdeflate_alloc_compressor(level < 0 ? kDefaultLevel : std::min(level, 9));
+        if (compressor == nullptr) {
+            return false;
+        }
+        out.resize(libdeflate_zlib_compress_bound(compressor, rows.size()));
+        const size_t size =
+            libdeflate_zlib_compress(compressor, rows.data(), rows.size(), out.data(), out.size());
+        libdeflate_free_compressor(compressor);
+        out.resize(size);
+        return size > 0;
+    }
+
+    // Width, height, 8 bits a channel, RGB (2) or RGBA (6), deflate, adaptive filters, no
+    // interlace.
+    bool PutHeader(int width, int height, int stored) {
+        uint8_t header[13] = {};
+        PutBigEndian(header, static_cast<uint32_t>(width));
+        PutBigEndian(header + 4, static_cast<uint32_t>(height));
+        header[8] = 8;
+        header[9] = stored == 4 ? 6 : 2;
+        return PutChunk("IHDR", header, sizeof header);
+    }
+
+    // Length, type, data, and the CRC-32 of type and data.
+    bool PutChunk(const char type[4], const uint8_t* data, size_t size) {
+        uint8_t length[4];
+        PutBigEndian(length, static_cast<uint32_t>(size));
+        uint32_t crc = libdeflate_crc32(0, type, 4);
+        crc = size > 0 ? libdeflate_crc32(crc, data, size) : crc;
+        uint8_t check[4];
+        PutBigEndian(check, crc);
+        return Put(length, 4) && Put(type, 4) && (size == 0 || Put(data, size)) && Put(check, 4);
+    }
+
+    static void PutBigEndian(uint8_t* at, uint32_t value) {
+        at[0] = static_cast<uint8_t>(value >> 24);
+        at[1] = static_cast<uint8_t>(value >> 16);
+        at[2] = static_cast<uint8_t>(value >> 8);
+        at[3] = static_cast<uint8_t>(value);
+    }
+
+    bool Put(const void* data, size_t size) { return std::fwrite(data, 1, size, file) == size; }
+
+    static constexpr int kDefaultLevel = 6;
     std::FILE* file;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
 };
 
 // The failure `why` of writing `path`: logged, or kept in `reason` when there is one.
@@ -84,7 +135,7 @@ bool WritePngFileWith(const std::string& path, int width, int height, int channe
     if (file == nullptr) {
         return Refuse(path, std::strerror(errno), reason);
     }
-    const bool written = PngWriter(file).Write(width, height, channels, pixels, options);
+    const bool written = PngStream(file).Write(width, height, channels, pixels, options);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         return Refuse(path, closed ? "the image could not be encoded" : std::strerror(errno),

@@ -9,14 +9,10 @@
 bool WritePngFile(const std::string& path, int width, int height, int channels,
                   const uint8_t* pixels);
 
-// How WritePngFileWith stores the pixels.
+// How WritePngFileWith stores the pixels. Rows are always filtered by their left neighbour.
 struct PngWriteOptions {
-    int compressionLevel = -1;  // zlib's 0 (none) to 9 (smallest); -1 is zlib's default
+    int compressionLevel = -1;  // 0 (stored) to 9 (smallest), as zlib counts; -1 is 6
     bool dropAlpha = false;     // 4-byte pixels written as an RGB image, the fourth byte dropped
-    // Every row filtered by its left neighbour (Sub) instead of libpng trying each filter on every
-    // row and keeping the smallest: about 40 % less time per frame at zlib level 1, files about as
-    // small. The bytes stay the same from run to run either way.
-    bool leftFilterOnly = false;
 };
 
 // WritePngFile with the options above. With a `reason`, a failure is not logged but described

@@ -77,7 +77,7 @@ std::string FrameCapture::FileName(int64_t index) {
 }
 
 EncoderQueue::Encode FrameCapture::PngEncoder(int width, int height) const {
-    const PngWriteOptions options{pngLevel, true, true};
+    const PngWriteOptions options{pngLevel, true};
     return [folder = folder, width, height, options](const EncoderQueue::Frame& frame,
                                                      std::string& error) {
         const std::string path = (std::filesystem::path(folder) / FileName(frame.index)).string();

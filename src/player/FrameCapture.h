@@ -10,7 +10,7 @@
 // <folder>/frame-NNNNNN.png. The same pixels always give the same file.
 class FrameCapture {
 public:
-    static constexpr int kDefaultPngLevel = 1;  // zlib's fastest: a frame is written in a blink
+    static constexpr int kDefaultPngLevel = 1;  // the fastest compression: a frame is written in a blink
 
     FrameCapture(std::string folder, float beatsPerMinute, double framesPerSecond,
                  int pngLevel = kDefaultPngLevel);

@@ -178,7 +178,8 @@ private:
                                "through ffmpeg; --to is then excluded")
                     ->type_name("FILE");
         pngLevel = app.add_option("--png-level", options.pngLevel,
-                                  "zlib level of captured frames, 0 (fastest) to 9 (smallest)")
+                                  "compression level of captured frames, 0 (fastest) to 9 "
+                                  "(smallest)")
                        ->check(CLI::Range(0, 9))
                        ->capture_default_str();
         threads = app.add_option("--threads", options.threads,

@@ -41,7 +41,7 @@ struct PlayerOptions {
     double framesPerSecond = 60.0;
     std::optional<float> fromBeat;  // the capture's first frame; 0 when not given
     std::optional<float> toBeat;    // the capture's last beat; the movie's length when not given
-    int pngLevel = 1;               // zlib's level for captured frames, 0 to 9
+    int pngLevel = 1;               // the compression level of captured frames, 0 to 9
     int threads = 0;                // threads writing captured frames; 0: one per core left
     std::string videoFile;
     int crf = 18;

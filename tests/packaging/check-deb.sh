@@ -35,7 +35,7 @@ done < <(cd "$here/engine/main" && find . -type f -name '*.shader' | sed 's|^\./
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libglew2.2 libpng16-16 libc6 libstdc++6; do
+for package in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libglew2.2 libdeflate0 libc6 libstdc++6; do
     grep -q "\b$package\b" <<<"$depends" || fail "Depends lacks $package"
 done
 
