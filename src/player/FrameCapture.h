@@ -10,7 +10,8 @@
 // <folder>/frame-NNNNNN.png. The same pixels always give the same file.
 class FrameCapture {
 public:
-    static constexpr int kDefaultPngLevel = 1;  // the fastest compression: a frame is written in a blink
+    // The fastest compression: a frame is written in a blink.
+    static constexpr int kDefaultPngLevel = 1;
 
     FrameCapture(std::string folder, float beatsPerMinute, double framesPerSecond,
                  int pngLevel = kDefaultPngLevel);
